@@ -1,0 +1,184 @@
+// The master's command queue: recording a command, waiting for its answer,
+// marking the answer and removing entries.
+//
+// Every access to the queue runs under the queue mutex, also on the master,
+// so the waiting thread, the answering thread and the queuing threads never
+// race; the wait releases the mutex for each of its 20 ms polls.
+
+#include <algorithm>
+
+#include "camlink/link_mgr.h"
+#include "command/cmd_names.h"
+#include "command/file_writer.h"
+#include "link/log.h"
+#include "link/mutex_lock.h"
+#include "link/poll_wait.h"
+
+using camlink::CmdName;
+using camlink::MutexLock;
+
+namespace {
+
+enum class WriteOutcome { kOk, kOpenFailed, kWriteFailed };
+
+// The generic command file: "[CMD] <name>" and, when given, the parameter
+// text as it stands. An open failure is logged here; a write failure is left
+// to the caller, whose message differs.
+WriteOutcome WriteGenericCmdFile(int32_t type, const std::string& param, const char* function,
+                                 camlink::FileWriter& writer, size_t& size) {
+  std::string path = camlink::CmdFilePath(type);
+  if (!writer.Open(path)) {
+    LK_LOG_AS(function, LK_LOG_ERROR, "%s open err", path.c_str());
+    return WriteOutcome::kOpenFailed;
+  }
+  std::string content = "[CMD] ";
+  content += CmdName(type);
+  content += '\n';
+  if (!param.empty()) {
+    content += param;
+    content += '\n';
+  }
+  size = content.size();
+  return writer.WriteAndClose(content) ? WriteOutcome::kOk : WriteOutcome::kWriteFailed;
+}
+
+// Types whose command file is written by the Part that owns the command.
+bool HasOwnCmdFile(int32_t type) {
+  return type == LK_CMD_PL || type == LK_CMD_DEL || type == LK_CMD_SVG || type == LK_CMD_SEEK ||
+         type == LK_CMD_CHKCLIP;
+}
+
+}  // namespace
+
+std::vector<LinkQueue>::iterator CLinkMgr::FindQueueLocked(const LinkQueue& q) {
+  return std::find_if(m_cmdQueue.begin(), m_cmdQueue.end(), IsMatchQueue(q));
+}
+
+int CLinkMgr::IsCmdQueue(LinkQueue& q) {
+  if (q.type > LK_CMD_SERVICELOG) return 0;
+  if (q.type == LK_CMD_Q7INF || q.type == LK_CMD_Q7STAT) return 2;
+  return 1;
+}
+
+int CLinkMgr::SetCmdQueue(LinkQueue& q, std::string param) {
+  if (!IsMasterSide() || !camlink::IsValidCmdType(q.type)) return -1;
+  if (IsCmdQueue(q) == 0) return 0;
+  try {
+    if (!HasOwnCmdFile(q.type)) {
+      camlink::FileWriter writer;
+      size_t size = 0;
+      WriteOutcome outcome = WriteGenericCmdFile(q.type, param, "SetCmdQueue", writer, size);
+      if (outcome == WriteOutcome::kOpenFailed) return -1;
+      if (outcome == WriteOutcome::kWriteFailed) {
+        LK_LOG(LK_LOG_ERROR, "write err(Size:%d %s)", static_cast<int>(size), writer.ErrorText());
+        return -1;
+      }
+    }
+    MutexLock lock(&m_queueMutex);
+    if (FindQueueLocked(q) != m_cmdQueue.end()) {
+      LK_LOG(LK_LOG_WARN, "Already exist Queue (%s)", CmdName(q.type));
+      return -1;
+    }
+    q.timeout = camlink::kWaitSeconds;
+    q.answered = false;
+    q.respSub = LK_NO_RESPSUB;
+    q.error = 0;
+    LK_LOG(LK_LOG_TRACE, "SetQueue(%s)", CmdName(q.type));
+    m_cmdQueue.push_back(q);
+    return 0;
+  } catch (const std::exception&) {
+    return -1;
+  }
+}
+
+int CLinkMgr::CreateCmdFile(LinkQueue& q, std::string param) {
+  if (!IsMasterSide() || !camlink::IsValidCmdType(q.type)) return -1;
+  try {
+    camlink::FileWriter writer;
+    size_t size = 0;
+    WriteOutcome outcome = WriteGenericCmdFile(q.type, param, "CreateCmdFile", writer, size);
+    if (outcome == WriteOutcome::kOpenFailed) return -1;
+    if (outcome == WriteOutcome::kOk) return 0;
+  } catch (const std::exception&) {
+  }
+  LK_LOG(LK_LOG_ERROR, "Create CmdFile Err");
+  return -1;
+}
+
+int CLinkMgr::WaitCmdQueue(LinkQueue& q) {
+  if (!IsMasterSide()) return -1;
+  MutexLock lock(&m_queueMutex);
+  if (m_cmdQueue.empty()) return -1;
+  std::vector<LinkQueue>::iterator entry = FindQueueLocked(q);
+  if (entry == m_cmdQueue.end()) return 0;  // nothing to wait for
+
+  int budget = camlink::kPollBudgetMs;
+  int result;
+  for (;;) {
+    if (entry->timeout <= 0) {
+      result = entry->answered ? 0 : -1;
+      if (result != 0) LK_LOG(LK_LOG_WARN, "%s Timeout!", CmdName(entry->type));
+      break;
+    }
+    if (entry->answered) {
+      result = 0;
+      break;
+    }
+    camlink::PollWait(&m_queueMutex);
+    // Another thread may have removed or moved the entry meanwhile.
+    entry = FindQueueLocked(q);
+    if (entry == m_cmdQueue.end()) {
+      LK_LOG(LK_LOG_WARN, "%s is Deleted!", CmdName(q.type));
+      return -1;
+    }
+    if (budget > camlink::kPollStepMs) {
+      budget -= camlink::kPollStepMs;
+    } else {
+      entry->timeout -= 1;
+      budget = camlink::kPollBudgetMs;
+    }
+  }
+  q.resp = entry->resp;
+  q.respSub = entry->respSub;
+  q.error = entry->error;
+  LK_LOG(LK_LOG_TRACE, "Erase Queue(%s)", CmdName(entry->type));
+  m_cmdQueue.erase(entry);
+  return result;
+}
+
+int CLinkMgr::DeleteCmdQueueLocked(LinkQueue& q, const char* function) {
+  std::vector<LinkQueue>::iterator entry = FindQueueLocked(q);
+  if (entry == m_cmdQueue.end()) return -1;
+  LK_LOG_AS(function, LK_LOG_TRACE, "Erase Queue(%s)", CmdName(entry->type));
+  m_cmdQueue.erase(entry);
+  return 0;
+}
+
+int CLinkMgr::DeleteCmdQueue(LinkQueue& q) {
+  MutexLock lock(&m_queueMutex);
+  return DeleteCmdQueueLocked(q, "DeleteCmdQueue");
+}
+
+int CLinkMgr::RespCmdQueue(LinkQueue& q) {
+  if (!IsMasterSide()) return -1;
+  MutexLock lock(&m_queueMutex);
+  std::vector<LinkQueue>::iterator entry = FindQueueLocked(q);
+  if (entry == m_cmdQueue.end()) {
+    LK_LOG(LK_LOG_WARN, "NO Queue %s", CmdName(q.type));
+    return -1;
+  }
+  LK_LOG(LK_LOG_INFO, "Resp %s %d", CmdName(q.type), q.resp);
+  entry->resp = q.resp;
+  entry->respSub = q.respSub & 0xFFFFFFFFUL;
+  entry->error = q.error;
+  entry->answered = true;
+  return 0;
+}
+
+void CLinkMgr::ClearQueue() {
+  MutexLock lock(&m_queueMutex);
+  m_slotId[0][0] = '\0';
+  m_slotId[1][0] = '\0';
+  m_loadQueue.clear();
+  m_ejectQueue.clear();
+}

@@ -1,0 +1,87 @@
+#include "command/line_reader.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace camlink {
+namespace {
+const size_t kChunk = 16384;
+}  // namespace
+
+LineReader::~LineReader() { Close(); }
+
+bool LineReader::Open(const std::string& path) {
+  Close();
+  int fd;
+  do {
+    fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return false;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    errno = EISDIR;
+    return false;
+  }
+  m_fd = fd;
+  m_eof = false;
+  m_buffer.clear();
+  m_pos = 0;
+  return true;
+}
+
+void LineReader::Close() {
+  if (m_fd >= 0) close(m_fd);
+  m_fd = -1;
+  m_eof = true;
+  m_buffer.clear();
+  m_pos = 0;
+}
+
+bool LineReader::Fill() {
+  if (m_eof || m_fd < 0) return false;
+  if (m_pos > 0) {
+    m_buffer.erase(0, m_pos);
+    m_pos = 0;
+  }
+  size_t old = m_buffer.size();
+  m_buffer.resize(old + kChunk);
+  ssize_t n;
+  do {
+    n = read(m_fd, &m_buffer[old], kChunk);
+  } while (n < 0 && errno == EINTR);
+  if (n <= 0) {
+    m_buffer.resize(old);
+    m_eof = true;
+    return false;
+  }
+  m_buffer.resize(old + static_cast<size_t>(n));
+  return true;
+}
+
+bool LineReader::Next(std::string& line) {
+  for (;;) {
+    size_t nl = m_buffer.find('\n', m_pos);
+    if (nl != std::string::npos) {
+      line.assign(m_buffer, m_pos, nl - m_pos);
+      m_pos = nl + 1;
+      return true;
+    }
+    if (!Fill()) break;
+  }
+  if (m_pos < m_buffer.size()) {
+    line.assign(m_buffer, m_pos, std::string::npos);
+    m_pos = m_buffer.size();
+    return true;
+  }
+  return false;
+}
+
+bool LineReader::AtEnd() {
+  if (m_pos < m_buffer.size()) return false;
+  return !Fill();
+}
+
+}  // namespace camlink

@@ -1,0 +1,36 @@
+#ifndef CAMLINK_COMMAND_LINE_READER_H_
+#define CAMLINK_COMMAND_LINE_READER_H_
+
+#include <string>
+
+namespace camlink {
+
+// Reads an exchanged file line by line. Only a regular file opens: a missing
+// path, a directory or a device fails like a file that cannot be opened, and a
+// FIFO planted at the path never blocks the caller.
+class LineReader {
+ public:
+  LineReader() = default;
+  ~LineReader();
+  LineReader(const LineReader&) = delete;
+  LineReader& operator=(const LineReader&) = delete;
+
+  bool Open(const std::string& path);
+  // The next line without its newline; a last line without a newline counts.
+  // False at the end of the file (or on a read error, which ends the file).
+  bool Next(std::string& line);
+  bool AtEnd();
+  void Close();
+
+ private:
+  bool Fill();
+
+  int m_fd = -1;
+  bool m_eof = false;
+  std::string m_buffer;
+  size_t m_pos = 0;
+};
+
+}  // namespace camlink
+
+#endif  // CAMLINK_COMMAND_LINE_READER_H_

@@ -1,0 +1,103 @@
+// Completion files: the slave's answers, and the master's intake of them.
+
+#include <exception>
+#include <string>
+
+#include "camlink/link_mgr.h"
+#include "command/cmd_names.h"
+#include "command/file_writer.h"
+#include "command/numbers.h"
+#include "command/strict_reader.h"
+#include "link/log.h"
+#include "link/mutex_lock.h"
+
+using camlink::CmdName;
+using camlink::MutexLock;
+
+// Writes the completion file of q.type: the result form when `text` is null,
+// otherwise the text form with the caller's text as it stands.
+int CLinkMgr::WriteRespFile(LinkQueue& q, const std::string* text) {
+  if (!IsSlaveSide() || !camlink::IsValidCmdType(q.type)) return -1;
+  const char* name = CmdName(q.type);
+  LK_LOG_AS("CreateRespFile", text != nullptr ? LK_LOG_TRACE : LK_LOG_INFO,
+            "CreateRespFile(Cmd:%s)", name);
+
+  MutexLock lock(&m_queueMutex);
+  int result = 0;
+  try {
+    std::string path = camlink::RespFilePath(q.type);
+    camlink::FileWriter writer;
+    if (!writer.Open(path, /*readWrite=*/true)) {
+      LK_LOG_AS("CreateRespFile", LK_LOG_ERROR, "%s open err", path.c_str());
+      return -1;
+    }
+    writer.LockExclusive();
+    std::string content = "[CMD] ";
+    content += name;
+    content += '\n';
+    if (text == nullptr) {
+      content += "[RESP] " + camlink::ToDecimal(static_cast<int32_t>(q.resp)) + "\n";
+      uint32_t respSub = static_cast<uint32_t>(q.respSub);
+      if (respSub != 0xFFFFFFFFu) content += "[RESPSUB] " + camlink::ToDecimal(respSub) + "\n";
+    } else {
+      content += *text;
+    }
+    // Closing the descriptor also releases the file lock.
+    if (!writer.WriteAndClose(content)) {
+      LK_LOG_AS("CreateRespFile", LK_LOG_ERROR, "write err(Size:%d %s)",
+                static_cast<int>(content.size()), writer.ErrorText());
+      result = -1;
+    }
+  } catch (const std::exception&) {
+    result = -1;
+  }
+  if (text != nullptr && q.type == LK_CMD_Q7INF) {
+    LK_LOG_AS("CreateRespFile", LK_LOG_INFO, "CreateRespFile(Cmd:%s)", name);
+  }
+  // An answered delete or salvage request leaves the slave's queue, even when
+  // its answer could not be written.
+  if (q.type == LK_CMD_DEL || q.type == LK_CMD_SVG) DeleteCmdQueueLocked(q, "DeleteCmdQueue");
+  return result;
+}
+
+int CLinkMgr::CreateRespFile(LinkQueue& q, std::string text) { return WriteRespFile(q, &text); }
+
+int CLinkMgr::CreateRespFile(LinkQueue& q) { return WriteRespFile(q, nullptr); }
+
+int CLinkMgr::RespCmd(char* path, LinkQueue& q, int error) {
+  if (!IsMasterSide() || path == nullptr) return -1;
+  q.error = error;
+  q.resp = 0;
+  q.respSub = LK_NO_RESPSUB;
+  q.type = LK_CMD_NONE;
+
+  if (error == 0) {
+    camlink::LineReader reader;
+    if (!reader.Open(path)) {
+      LK_LOG(LK_LOG_ERROR, "%s open err", path);
+      return -1;
+    }
+    camlink::ReadCmdLines(reader, q, "RespCmd");
+    reader.Close();
+    return RespCmdQueue(q);
+  }
+
+  // The exchange failed: the expected completion file's name tells the type.
+  try {
+    std::string expected(path);
+    size_t slash = expected.rfind('/');
+    size_t suffix = expected.rfind(".cmp");
+    if (slash != std::string::npos && suffix != std::string::npos && suffix > slash) {
+      q.type = static_cast<LK_CMD_TYPE>(
+          camlink::CmdTypeOf(expected.substr(slash + 1, suffix - slash - 1)));
+      q.resp = -1;
+    } else {
+      LK_LOG(LK_LOG_ERROR, "Unknown Cmd(%s)", path);
+    }
+  } catch (const std::exception&) {
+    LK_LOG(LK_LOG_ERROR, "Unknown Cmd(%s)", path);
+  }
+  LK_LOG(LK_LOG_WARN, "RespCmd[type:%d] Err(%d)", static_cast<int>(q.type), error);
+  RespCmdQueue(q);
+  return -1;
+}

@@ -1,0 +1,44 @@
+#include "command/strict_reader.h"
+
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "command/cmd_names.h"
+#include "command/numbers.h"
+#include "command/words.h"
+#include "link/log.h"
+
+namespace camlink {
+
+void ReadCmdLines(LineReader& reader, LinkQueue& q, const char* function) {
+  try {
+    std::string line;
+    while (reader.Next(line)) {
+      if (line.empty()) break;  // an empty line ends the content
+      std::vector<std::string> words = SplitWords(line);
+      if (words.size() < 2) {
+        LK_LOG_AS(function, LK_LOG_TRACE, "Invalid line(%s)", line.c_str());
+        continue;
+      }
+      const std::string& tag = words[0];
+      const std::string& value = words[1];
+      if (tag == "[CMD]") {
+        for (int type = 0; type < LK_CMD_TYPE_NUM; ++type) {
+          if (value == CmdName(type)) {
+            q.type = static_cast<LK_CMD_TYPE>(type);
+            break;
+          }
+        }
+      } else if (tag == "[RESP]") {
+        q.resp = ParseLongPrefix(value.c_str());
+      } else if (tag == "[RESPSUB]") {
+        q.respSub = ParseULongPrefix(value.c_str());
+      }
+    }
+  } catch (const std::exception&) {
+    // Reading ends as if the file had ended; what was read stands.
+  }
+}
+
+}  // namespace camlink

@@ -1,0 +1,34 @@
+#ifndef CAMLINK_LK_FUNCTIONS_H_
+#define CAMLINK_LK_FUNCTIONS_H_
+
+// Free functions of the link library.
+
+#include "camlink/export.h"
+#include "camlink/lk_types.h"
+
+class CClip;
+class CCodec;
+class CTimecode;
+
+// Flushes one slave block device (drive 0 or 1), or both (-1).
+CAMLINK_API int LkSyncSlaveDrive(int drive);
+
+// True when the clip has the record's duration, slot number and name.
+CAMLINK_API bool IsMatchClip(CClip& clip, PlayClipInfo& info);
+
+// Frame-count conversions between native, timecode-base and pulldown frames,
+// in 32-bit unsigned arithmetic on every target.
+CAMLINK_API unsigned long NativeToTcBase(unsigned long frames, unsigned long frameRate);
+CAMLINK_API unsigned long TcBaseToNative(unsigned long frames, unsigned long frameRate);
+CAMLINK_API unsigned long NativeToPulldown(unsigned long frames, unsigned long frameRate);
+CAMLINK_API unsigned long TcBaseToPulldown(unsigned long frames, unsigned long frameRate);
+
+// Sets a timecode up from a frame-rate code and start bytes (or 00:00:00:00),
+// then advances it by `frames`. 0 on success.
+CAMLINK_API int InitTimecode(CTimecode& timecode, unsigned long frameRate,
+                             unsigned char* startTc, long frames);
+
+// Reduces a codec and frame rate to the codec number 0..15 (15: unusable).
+CAMLINK_API unsigned long ConvertCodec(CCodec& codec, unsigned long frameRate);
+
+#endif  // CAMLINK_LK_FUNCTIONS_H_

@@ -1,0 +1,17 @@
+#ifndef CAMLINK_LINK_LINK_MGR_ACCESS_H_
+#define CAMLINK_LINK_LINK_MGR_ACCESS_H_
+
+#include <stddef.h>
+
+#include "camlink/link_mgr.h"
+
+// Internal seams of the link manager for the library's own tests. Not part of
+// the shared library's interface.
+struct LinkMgrAccess {
+  // Destroys the manager, if any, so the next GetInstance builds a fresh one.
+  static void Reset();
+  // Number of entries in the command queue.
+  static size_t QueueSize(CLinkMgr& mgr);
+};
+
+#endif  // CAMLINK_LINK_LINK_MGR_ACCESS_H_
