@@ -54,8 +54,8 @@ class HOSTLIB_API IVideoGetting {
 // A codec: a first byte, a second byte and a 16-bit word.
 class HOSTLIB_API CCodec {
  public:
-  CCodec() : m_first(0), m_second(0), m_word(0) {}
-  CCodec(unsigned char first, unsigned char second, uint16_t word)
+  constexpr CCodec() : m_first(0), m_second(0), m_word(0) {}
+  constexpr CCodec(unsigned char first, unsigned char second, uint16_t word)
       : m_first(first), m_second(second), m_word(word) {}
 
   unsigned char First() const { return m_first; }
