@@ -109,15 +109,16 @@ TEST_F(PlayListTest, OnlyThe3DMasterPublishesAndOnlyWhatItIsGiven) {
 
   struct Role {
     const char* what;
-    void (PlayListTest::*become)();
+    const char* mode3d;
+    const char* modesync;
   };
-  const Role roles[] = {{"3D slave", &PlayListTest::BecomeSlave3D},
-                        {"sync master", &PlayListTest::BecomeSyncMaster},
-                        {"sync slave", &PlayListTest::BecomeSyncSlave},
-                        {"no role", &PlayListTest::BecomeNoRole}};
+  const Role roles[] = {{"3D slave", "2", nullptr},
+                        {"sync master", nullptr, "1"},
+                        {"sync slave", nullptr, "2"},
+                        {"no role", nullptr, nullptr}};
   for (const Role& role : roles) {
     SCOPED_TRACE(role.what);
-    (this->*role.become)();
+    SetRole(role.mode3d, role.modesync);
     EXPECT_EQ(Mgr().SetMasterClip(LK_CMD_CHKCLIP, &shot), -1);
     EXPECT_EQ(Mgr().SetMasterClipList(&list, same), -1);
     EXPECT_FALSE(same);
