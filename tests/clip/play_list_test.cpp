@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "hostsim/clip_library.h"
@@ -258,6 +259,26 @@ TEST_F(PlayListTest, FailedWriteIsReportedAndTheStoredListStaysAsItWas) {
   EXPECT_EQ(LogCount(hostsim::kError, "SetMasterClipList", "Write Err"), 1);
   EXPECT_EQ(LogCount(hostsim::kError, "SetMasterClip", "Write Err"), 1);
   ASSERT_EQ(Publish({&stored}), 0);
+  EXPECT_TRUE(m_same);
+}
+
+// The stored play list is shared between the publishing thread and the
+// threads that empty it (ClearPlayList here, card events elsewhere).
+class PlayListThreads : public PlayListTest {};
+
+TEST_F(PlayListThreads, PublicationAndClearingFromTwoThreads) {
+  SimShot shot;
+  shot.AddRight(m_slaveCard0.AddClip("A", 100)).AddRight(m_slaveCard1.AddClip("B", 200));
+  const int kRounds = 200;
+  int failures = 0;
+  std::thread publisher([&] {
+    for (int i = 0; i < kRounds; ++i) failures += Publish({&shot}) != 0;
+  });
+  for (int i = 0; i < kRounds; ++i) Mgr().ClearPlayList();
+  publisher.join();
+  EXPECT_EQ(failures, 0);
+  ASSERT_EQ(Publish({&shot}), 0);
+  ASSERT_EQ(Publish({&shot}), 0);
   EXPECT_TRUE(m_same);
 }
 
