@@ -7,9 +7,7 @@
 #include "camlink/link_mgr.h"
 #include "camlink/lk_functions.h"
 #include "clip/clip_list_file.h"
-#include "command/cmd_names.h"
-#include "command/line_reader.h"
-#include "command/words.h"
+#include "clip/cmd_file.h"
 #include "hostlib/clip_library.h"
 #include "link/log.h"
 
@@ -56,12 +54,8 @@ int CLinkMgr::ChkSlaveClip(CShot* shot) {
   int matches = 0;
   int result = 0;
   try {
-    path = camlink::CmdFilePath(LK_CMD_CHKCLIP);
     camlink::LineReader reader;
-    if (!reader.Open(path)) {
-      LK_LOG(LK_LOG_ERROR, "%s open err", path.c_str());
-      return kCheckFailed;
-    }
+    if (!camlink::OpenCmdFileToRead(reader, LK_CMD_CHKCLIP, path, __func__)) return kCheckFailed;
     LK_LOG(LK_LOG_INFO, "ChkSlaveClip START");
     std::string line;
     while (result == 0 && reader.Next(line)) {

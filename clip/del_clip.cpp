@@ -10,9 +10,7 @@
 #include "camlink/link_util.h"
 #include "clip/clip_list_file.h"
 #include "clip/line_fields.h"
-#include "clip/param_lines.h"
-#include "command/cmd_names.h"
-#include "command/file_writer.h"
+#include "clip/cmd_file.h"
 #include "command/numbers.h"
 #include "hostlib/clip_library.h"
 #include "link/log.h"
@@ -40,12 +38,8 @@ bool IsAcceptedParam(int32_t param) { return param <= 3; }
 
 int CLinkUtil::SetDelClip(CClip* clip, LK_CMD_PARAM_TYPE param) {
   try {
-    std::string path = camlink::CmdFilePath(LK_CMD_DEL);
     camlink::FileWriter writer;
-    if (!writer.Open(path)) {
-      LK_LOG(LK_LOG_ERROR, "%s open err", path.c_str());
-      return -1;
-    }
+    if (!camlink::OpenCmdFileToWrite(writer, LK_CMD_DEL, __func__)) return -1;
     unsigned long slot = 2;  // no clip: a slot that no slave card has
     std::string name = "none";
     unsigned long duration = 0;
@@ -69,59 +63,37 @@ int CLinkUtil::SetDelClip(CClip* clip, LK_CMD_PARAM_TYPE param) {
 int CLinkUtil::GetSlaveDelClip(q7_middle_clip_manager::CRoot** roots, CClip& clip,
                                LK_CMD_PARAM_TYPE& param) {
   if (roots == nullptr) return -1;
-  std::string path;
   int result = -1;
-  try {
-    path = camlink::CmdFilePath(LK_CMD_DEL);
-    camlink::LineReader reader;
-    if (!reader.Open(path)) {
-      LK_LOG(LK_LOG_ERROR, "%s open err", path.c_str());
-      return -1;
+  camlink::ReadParamFile(LK_CMD_DEL, __func__, [&](const std::string& line) {
+    DeleteLine read;
+    bool wellFormed = ParseDeleteLine(line, read);
+    param = static_cast<LK_CMD_PARAM_TYPE>(read.param);
+    if (!wellFormed) {
+      LK_LOG_AS("GetSlaveDelClip", LK_LOG_WARN, "Invalid line(%s)", line.c_str());
+      return true;
     }
-    camlink::ReadParamLines(reader, [&](const std::string& line) {
-      DeleteLine read;
-      bool wellFormed = ParseDeleteLine(line, read);
-      param = static_cast<LK_CMD_PARAM_TYPE>(read.param);
-      if (!wellFormed) {
-        LK_LOG_AS("GetSlaveDelClip", LK_LOG_WARN, "Invalid line(%s)", line.c_str());
-        return true;
-      }
-      if (read.tag != "[PARAM]" || read.slot > 1 || !IsAcceptedParam(read.param) ||
-          read.name.empty()) {
-        return true;
-      }
-      if (SearchClip(roots, clip, read.slot, read.name, read.duration)) result = 0;
-      return false;
-    });
-  } catch (const std::exception&) {
-    LK_LOG(LK_LOG_INFO, "%s Read Err", path.c_str());
-  }
+    if (read.tag != "[PARAM]" || read.slot > 1 || !IsAcceptedParam(read.param) ||
+        read.name.empty()) {
+      return true;
+    }
+    if (SearchClip(roots, clip, read.slot, read.name, read.duration)) result = 0;
+    return false;
+  });
   return result;
 }
 
 int CLinkUtil::GetSlaveClipCmdParam(LK_CMD_TYPE type, LK_CMD_PARAM_TYPE& param) {
-  std::string path;
   int result = -1;
-  try {
-    path = camlink::CmdFilePath(type);
-    camlink::LineReader reader;
-    if (!reader.Open(path)) {
-      LK_LOG(LK_LOG_ERROR, "%s open err", path.c_str());
-      return -1;
+  camlink::ReadParamFile(type, __func__, [&](const std::string& line) {
+    DeleteLine read;
+    if (!ParseDeleteLine(line, read)) {
+      LK_LOG_AS("GetSlaveClipCmdParam", LK_LOG_WARN, "Invalid line(%s)", line.c_str());
+      return true;
     }
-    camlink::ReadParamLines(reader, [&](const std::string& line) {
-      DeleteLine read;
-      if (!ParseDeleteLine(line, read)) {
-        LK_LOG_AS("GetSlaveClipCmdParam", LK_LOG_WARN, "Invalid line(%s)", line.c_str());
-        return true;
-      }
-      if (read.tag != "[PARAM]" || !IsAcceptedParam(read.param)) return true;
-      param = static_cast<LK_CMD_PARAM_TYPE>(read.param);
-      result = 0;
-      return false;
-    });
-  } catch (const std::exception&) {
-    LK_LOG(LK_LOG_INFO, "%s Read Err", path.c_str());
-  }
+    if (read.tag != "[PARAM]" || !IsAcceptedParam(read.param)) return true;
+    param = static_cast<LK_CMD_PARAM_TYPE>(read.param);
+    result = 0;
+    return false;
+  });
   return result;
 }

@@ -7,8 +7,7 @@
 
 #include "camlink/link_mgr.h"
 #include "clip/clip_list_file.h"
-#include "command/cmd_names.h"
-#include "command/file_writer.h"
+#include "clip/cmd_file.h"
 #include "hostlib/clip_library.h"
 #include "link/log.h"
 #include "link/mutex_lock.h"
@@ -80,12 +79,8 @@ PlayClipInfo PublishedClip(IClip* listed) {
 int CLinkMgr::SetMasterClip(LK_CMD_TYPE type, CShot* shot) {
   if (Role() != LK_MACHINE_3D_MASTER || shot == nullptr) return -1;
   try {
-    std::string path = camlink::CmdFilePath(type);
     camlink::FileWriter writer;
-    if (!writer.Open(path)) {
-      LK_LOG(LK_LOG_ERROR, "%s open err", path.c_str());
-      return -1;
-    }
+    if (!camlink::OpenCmdFileToWrite(writer, type, __func__)) return -1;
     std::string content = camlink::CmdLine(type);
     PlayClipInfo clip;
     int result = LastRightClip(*shot, clip);
@@ -109,12 +104,8 @@ int CLinkMgr::SetMasterClipList(std::vector<CShot*>* shots, bool& same) {
   same = false;
   if (Role() != LK_MACHINE_3D_MASTER || shots == nullptr) return -1;
   try {
-    std::string path = camlink::CmdFilePath(LK_CMD_PL);
     camlink::FileWriter writer;
-    if (!writer.Open(path)) {
-      LK_LOG(LK_LOG_ERROR, "%s open err", path.c_str());
-      return -1;
-    }
+    if (!camlink::OpenCmdFileToWrite(writer, LK_CMD_PL, __func__)) return -1;
     std::string content = camlink::CmdLine(LK_CMD_PL);
 
     camlink::MutexLock lock(&m_queueMutex);

@@ -13,9 +13,7 @@
 #include "camlink/link_util.h"
 #include "clip/clip_list_file.h"
 #include "clip/line_fields.h"
-#include "clip/param_lines.h"
-#include "command/cmd_names.h"
-#include "command/file_writer.h"
+#include "clip/cmd_file.h"
 #include "command/numbers.h"
 #include "link/log.h"
 
@@ -36,12 +34,8 @@ int CLinkUtil::SetSalvageClip(std::vector<SalvageEntry>* clips, unsigned long va
                               LK_CMD_PARAM_TYPE param) {
   int result = -1;
   try {
-    std::string path = camlink::CmdFilePath(LK_CMD_SVG);
     camlink::FileWriter writer;
-    if (!writer.Open(path)) {
-      LK_LOG(LK_LOG_ERROR, "%s open err", path.c_str());
-      return -1;
-    }
+    if (!camlink::OpenCmdFileToWrite(writer, LK_CMD_SVG, __func__)) return -1;
     std::string content = camlink::CmdLine(LK_CMD_SVG);
     if (clips == nullptr || clips->empty()) {
       content += SalvageLine("[PARAM]", value, 0, "none", param);
@@ -66,44 +60,34 @@ int CLinkUtil::SetSalvageClip(std::vector<SalvageEntry>* clips, unsigned long va
 
 int CLinkUtil::GetSlaveSalvageClip(std::vector<SalvageEntry>& clips, unsigned long& value,
                                    LK_CMD_PARAM_TYPE& param) {
-  std::string path;
-  try {
-    clips.clear();
-    path = camlink::CmdFilePath(LK_CMD_SVG);
-    camlink::LineReader reader;
-    if (!reader.Open(path)) {
-      LK_LOG(LK_LOG_ERROR, "%s open err", path.c_str());
-      return -1;
-    }
-    camlink::ReadParamLines(reader, [&](const std::string& line) {
-      camlink::LineFields fields(line);
-      std::string tag;
-      uint32_t readValue = 0;
-      uint32_t slot = 0;
-      std::string name;
-      uint32_t readParam = 0;
-      if (!(fields.Word(tag) && fields.ULong(readValue) && fields.ULong(slot) &&
-            fields.Word(name) && fields.ULong(readParam))) {
-        LK_LOG_AS("GetSlaveSalvageClip", LK_LOG_WARN, "Invalid line(%s)", line.c_str());
-        return true;
-      }
-      if (tag == "[PARAM]") {
-        value = readValue;
-        param = static_cast<LK_CMD_PARAM_TYPE>(static_cast<int32_t>(readParam));
-        if (clips.empty()) {
-          clips.push_back(SalvageEntry(slot, name));
-        } else {
-          clips[0] = SalvageEntry(slot, name);
-        }
-      } else if (tag == "[PARAM2]") {
-        if (clips.empty()) clips.push_back(SalvageEntry(0, "none"));
-        clips.push_back(SalvageEntry(slot, name));
-      }
+  clips.clear();
+  bool opened = camlink::ReadParamFile(LK_CMD_SVG, __func__, [&](const std::string& line) {
+    camlink::LineFields fields(line);
+    std::string tag;
+    uint32_t readValue = 0;
+    uint32_t slot = 0;
+    std::string name;
+    uint32_t readParam = 0;
+    if (!(fields.Word(tag) && fields.ULong(readValue) && fields.ULong(slot) && fields.Word(name) &&
+          fields.ULong(readParam))) {
+      LK_LOG_AS("GetSlaveSalvageClip", LK_LOG_WARN, "Invalid line(%s)", line.c_str());
       return true;
-    });
-  } catch (const std::exception&) {
-    LK_LOG(LK_LOG_INFO, "%s Read Err", path.c_str());
-  }
+    }
+    if (tag == "[PARAM]") {
+      value = readValue;
+      param = static_cast<LK_CMD_PARAM_TYPE>(static_cast<int32_t>(readParam));
+      if (clips.empty()) {
+        clips.push_back(SalvageEntry(slot, name));
+      } else {
+        clips[0] = SalvageEntry(slot, name);
+      }
+    } else if (tag == "[PARAM2]") {
+      if (clips.empty()) clips.push_back(SalvageEntry(0, "none"));
+      clips.push_back(SalvageEntry(slot, name));
+    }
+    return true;
+  });
+  if (!opened) return -1;
   if (clips.empty() || clips.size() > 2 || clips[0].second == "none") {
     // The second value is the first entry's slot, or -1 without an entry.
     int firstSlot = clips.empty() ? -1 : static_cast<int>(clips[0].first);

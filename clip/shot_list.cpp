@@ -9,9 +9,7 @@
 #include "camlink/link_mgr.h"
 #include "camlink/lk_functions.h"
 #include "clip/clip_list_file.h"
-#include "command/cmd_names.h"
-#include "command/line_reader.h"
-#include "command/words.h"
+#include "clip/cmd_file.h"
 #include "hostlib/clip_library.h"
 #include "link/log.h"
 
@@ -114,12 +112,8 @@ int CLinkMgr::GetSlaveShotList(CShotManager* manager, q7_middle_clip_manager::CR
   uint32_t slaveTotal = 0;
   bool stop = false;
   try {
-    path = camlink::CmdFilePath(type);
     camlink::LineReader reader;
-    if (!reader.Open(path)) {
-      LK_LOG(LK_LOG_ERROR, "%s open err", path.c_str());
-      return -1;
-    }
+    if (!camlink::OpenCmdFileToRead(reader, type, path, __func__)) return -1;
     LK_LOG(LK_LOG_INFO, "GetSlaveShotList START");
     PlayClipInfo current = PlayClipInfo();
     std::string line;

@@ -8,6 +8,7 @@
 
 #include "camlink/lk_functions.h"
 #include "hostsim/clip_library.h"
+#include "clip/expect_log.h"
 #include "support/link_test.h"
 
 namespace camlink_test {
@@ -17,11 +18,6 @@ using hostsim::Op;
 using hostsim::SimCard;
 using hostsim::SimClip;
 using hostsim::SimShot;
-
-struct Message {
-  hostsim::LogLevel level;
-  const char* text;
-};
 
 class ClipCheckTest : public LinkTest {
  protected:
@@ -97,9 +93,7 @@ TEST_F(ClipCheckTest, FileDecidesTheResult) {
     SCOPED_TRACE(c.what);
     hostsim::SimLog::Clear();
     EXPECT_EQ(Check(c.file), c.result);
-    for (const Message& m : c.messages) {
-      EXPECT_EQ(LogCount(m.level, "ChkSlaveClip", m.text), 1) << m.text;
-    }
+    ExpectLoggedOnce("ChkSlaveClip", c.messages);
     if (c.result == 0) {
       EXPECT_EQ(LogCount(hostsim::kInfo, "ChkSlaveClip", "ChkSlaveClip END"), 1);
     } else {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "clip/slave_library.h"
+#include "clip/expect_log.h"
 #include "support/link_test.h"
 
 namespace camlink_test {
@@ -15,11 +16,6 @@ namespace {
 using hostsim::Op;
 using hostsim::SimClip;
 using hostsim::SimShot;
-
-struct Message {
-  hostsim::LogLevel level;
-  const char* text;
-};
 
 // The published play list of two shots: the first with A and B, the second
 // with C.
@@ -178,9 +174,7 @@ TEST_F(ShotListTest, PairingFollowsTheSlavesShotsAndTheTotal) {
     c.build(shots, m_clips);
     EXPECT_EQ(Pair(c.file, shots), c.result);
     EXPECT_EQ(m_paired.size(), c.paired);
-    for (const Message& m : c.messages) {
-      EXPECT_EQ(LogCount(m.level, "GetSlaveShotList", m.text), 1) << m.text;
-    }
+    ExpectLoggedOnce("GetSlaveShotList", c.messages);
   }
 }
 
