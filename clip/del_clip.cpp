@@ -9,8 +9,8 @@
 
 #include "camlink/link_util.h"
 #include "clip/clip_list_file.h"
-#include "clip/line_fields.h"
 #include "clip/cmd_file.h"
+#include "clip/line_fields.h"
 #include "command/numbers.h"
 #include "hostlib/clip_library.h"
 #include "link/log.h"

@@ -14,6 +14,10 @@
 //
 // Every sim object carries failure switches (hostsim::FaultSwitch); a failing
 // query answers its code and leaves its outputs untouched.
+//
+// The standard clip order (CClipCompare::IsLessThan) is by name, byte by byte.
+// Deleted clips leave their card but stay valid while the card lives, so
+// handles already in iterators never dangle.
 
 #include "hostlib/clip_library.h"
 #include "hostsim/clip_body.h"
