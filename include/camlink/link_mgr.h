@@ -103,10 +103,11 @@ class CAMLINK_API CLinkMgr : public CLinkUtil {
   int DeleteCmdQueueLocked(LinkQueue& q, const char* function);
   int WriteRespFile(LinkQueue& q, const std::string* text);
 
-  // Card text builders; the caller holds m_cardMutex.
+  // Card text builders and senders; the caller holds m_cardMutex.
   std::string BuildCardInfoText();
   std::string BuildCardStatText();
   int WriteMasterCardFile(LK_CMD_TYPE type, const std::string& text, const char* function);
+  int SendSlaveCardText(LK_CMD_TYPE type, const std::string& text);
 
   pthread_mutex_t m_queueMutex;
   pthread_mutex_t m_cardMutex;
