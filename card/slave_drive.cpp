@@ -62,8 +62,8 @@ void SetSlaveDevicePrefixForTest(const char* prefix) {
 int CLinkMgr::GetExtSlotNoFromPath(const std::string& path) {
   const size_t prefixLength = sizeof camlink::kSlaveMountPrefix - 1;
   if (path.find(camlink::kSlaveMountPrefix) == std::string::npos) return 2;
-  // The drive letter follows the prefix at the start of the path; a path too
-  // short to have one is not on a slave drive.
+  // The drive letter is read where it stands when the path starts with the
+  // prefix; a path with nothing there (the prefix alone) is on no slave drive.
   if (path.size() <= prefixLength) return 2;
   return static_cast<signed char>(path[prefixLength]) - 'a';
 }
