@@ -85,6 +85,35 @@ void ReadInfoValue(const std::string& tag, const std::string& value, _CARD_INFO&
   }
 }
 
+// A card file read line by line up to its end or its first empty line. An
+// unreadable file and a line without tag and value are logged under the name
+// of the operation that reads.
+class CardFileReader {
+ public:
+  explicit CardFileReader(const char* function) : m_function(function) {}
+
+  bool Open(const char* path) {
+    if (m_reader.Open(path)) return true;
+    LK_LOG_AS(m_function, LK_LOG_ERROR, "%s open err", path);
+    return false;
+  }
+  bool NextLine(std::string& line) { return m_reader.Next(line) && !line.empty(); }
+  // The line's words; false, with the line logged, when it lacks a value.
+  bool SplitTagged(const std::string& line, std::vector<std::string>& words) {
+    words = camlink::SplitWords(line);
+    if (words.size() >= 2) return true;
+    ReportInvalid(line);
+    return false;
+  }
+  void ReportInvalid(const std::string& line) {
+    LK_LOG_AS(m_function, LK_LOG_WARN, "Invalid line(%s)", line.c_str());
+  }
+
+ private:
+  const char* m_function;
+  camlink::LineReader m_reader;
+};
+
 void TraceSlotInfo(int slot, const _CARD_INFO& i) {
   LK_LOG_AS("GetExtCardInfo", LK_LOG_TRACE,
             "Slot:%d ID:%s BR:%s M:%s Ver:%s UID:%s fd:%d type:%d cap:%d sup:%d spec:%d WR:%d "
@@ -103,20 +132,14 @@ int CLinkMgr::GetExtCardInfo(char* path, _CARD_INFO* info, _CARD_STATUS* status)
   if (path == nullptr || info == nullptr || status == nullptr) return 0;
   int result = 0;
   try {
-    camlink::LineReader reader;
-    if (!reader.Open(path)) {
-      LK_LOG(LK_LOG_ERROR, "%s open err", path);
-      return -1;
-    }
+    CardFileReader reader(__func__);
+    if (!reader.Open(path)) return -1;
     // Lines before the first "[PARAM]" go into slot 0's records as they are.
     int current = 0;
     std::string line;
-    while (reader.Next(line) && !line.empty()) {
-      std::vector<std::string> words = camlink::SplitWords(line);
-      if (words.size() < 2) {
-        LK_LOG(LK_LOG_WARN, "Invalid line(%s)", line.c_str());
-        continue;
-      }
+    std::vector<std::string> words;
+    while (reader.NextLine(line)) {
+      if (!reader.SplitTagged(line, words)) continue;
       const std::string& tag = words[0];
       if (tag == "[PARAM]") {
         int32_t slot = ParseLongPrefix(words[1].c_str());
@@ -130,7 +153,7 @@ int CLinkMgr::GetExtCardInfo(char* path, _CARD_INFO* info, _CARD_STATUS* status)
         memset(&status[current], 0, sizeof status[current]);
       } else if (tag == "[CARDSTAT]") {
         if (!ReadStatusValues(words, status[current])) {
-          LK_LOG(LK_LOG_WARN, "Invalid line(%s)", line.c_str());
+          reader.ReportInvalid(line);
           break;
         }
       } else {
@@ -150,19 +173,17 @@ int CLinkMgr::GetExtCardStat(char* path, _CARD_STATUS* status) {
   if (path == nullptr || status == nullptr) return 0;
   int result = 0;
   try {
-    camlink::LineReader reader;
-    if (!reader.Open(path)) {
-      LK_LOG(LK_LOG_ERROR, "%s open err", path);
-      return -1;
-    }
+    CardFileReader reader(__func__);
+    if (!reader.Open(path)) return -1;
     int current = 0;
     std::string line;
-    while (reader.Next(line) && !line.empty()) {
+    std::vector<std::string> words;
+    while (reader.NextLine(line)) {
       // A status line is known by its beginning, before the line is split.
       if (camlink::StartsWith(line, "[CARDSTAT]")) {
         _CARD_STATUS& s = status[current];
         if (!ReadStatusValues(camlink::SplitWords(line), s)) {
-          LK_LOG(LK_LOG_WARN, "Invalid line(%s)", line.c_str());
+          reader.ReportInvalid(line);
           return -1;
         }
         LK_LOG(LK_LOG_TRACE, "PW:%d OP:%d FMT:%d WP:%d RT:%d Total:%d RTFree:%d Search:%d",
@@ -171,11 +192,7 @@ int CLinkMgr::GetExtCardStat(char* path, _CARD_STATUS* status) {
                s.search ? 1 : 0);
         continue;
       }
-      std::vector<std::string> words = camlink::SplitWords(line);
-      if (words.size() < 2) {
-        LK_LOG(LK_LOG_WARN, "Invalid line(%s)", line.c_str());
-        continue;
-      }
+      if (!reader.SplitTagged(line, words)) continue;
       // A slot other than 0 or 1 is passed over; the status is not zeroed, and
       // information lines are of no interest here.
       if (words[0] == "[PARAM]") {

@@ -16,22 +16,25 @@ using camlink::ToDecimal;
 
 namespace {
 
+// One tagged line: the tag, one blank, the value.
+void AppendLine(std::string& text, const char* tag, const char* value, size_t length) {
+  text += tag;
+  text += ' ';
+  text.append(value, length);
+  text += '\n';
+}
+
 // A text field as stored, up to its terminator; a field the host left
 // without one is taken up to its width less one, never read past.
 template <size_t N>
 void AppendTextLine(std::string& text, const char* tag, const char (&field)[N]) {
-  text += tag;
-  text += ' ';
-  text.append(field, strnlen(field, N - 1));
-  text += '\n';
+  AppendLine(text, tag, field, strnlen(field, N - 1));
 }
 
 // Every number travels as signed 32-bit decimal, whatever the field's type.
 void AppendNumberLine(std::string& text, const char* tag, int32_t value) {
-  text += tag;
-  text += ' ';
-  text += ToDecimal(value);
-  text += '\n';
+  std::string decimal = ToDecimal(value);
+  AppendLine(text, tag, decimal.data(), decimal.size());
 }
 
 int32_t AsSigned(uint32_t value) { return static_cast<int32_t>(value); }
