@@ -23,7 +23,8 @@ using camlink::ParseULongPrefix;
 
 namespace {
 
-const int kStatusValues = 8;
+// The values of a "[CARDSTAT]" line, in the order they are written.
+enum StatusValue { kPw, kOp, kFmt, kWp, kRt, kTotal, kRtFree, kSearch, kStatusValues };
 
 // The eight values of a "[CARDSTAT]" line, after its tag word. `total` and
 // `rtFree` land in the record as soon as they are read; the others only once
@@ -33,15 +34,15 @@ bool ReadStatusValues(const std::vector<std::string>& words, _CARD_STATUS& statu
   for (int i = 0; i < kStatusValues; ++i) {
     size_t word = static_cast<size_t>(i) + 1;
     if (word >= words.size() || !camlink::ParseLongWord(words[word], v[i])) return false;
-    if (i == 5) status.total = v[i];
-    if (i == 6) status.rtFree = v[i];
+    if (i == kTotal) status.total = v[i];
+    if (i == kRtFree) status.rtFree = v[i];
   }
-  status.pw = v[0];
-  status.op = v[1];
-  status.fmt = v[2] != 0;
-  status.wp = v[3] != 0;
-  status.rt = v[4] != 0;
-  status.search = v[7] != 0;
+  status.pw = v[kPw];
+  status.op = v[kOp];
+  status.fmt = v[kFmt] != 0;
+  status.wp = v[kWp] != 0;
+  status.rt = v[kRt] != 0;
+  status.search = v[kSearch] != 0;
   return true;
 }
 

@@ -80,7 +80,11 @@ std::string CLinkIF::GetSlaveMediaId(int slot) {
 // 1's code shifted left by one: 0 both flushed, 1 drive 0 failed, 2 drive 1
 // failed, 3 both failed.
 int LkSyncSlaveDrive(int drive) {
-  if (drive == -1) return camlink::SyncDrive(0) | (camlink::SyncDrive(1) << 1);
+  if (drive == -1) {
+    int first = camlink::SyncDrive(0);
+    int second = camlink::SyncDrive(1);
+    return first | (second << 1);
+  }
   if (drive != 0 && drive != 1) return 2;
   return camlink::SyncDrive(drive);
 }

@@ -170,5 +170,18 @@ TEST_F(SlotQueueTest, FacadeForwardsTheQueries) {
   EXPECT_TRUE(link.IsSlotQueue(false));
 }
 
+// A facade whose manager could not be created: its only field is null.
+TEST_F(SlotQueueTest, FacadeWithoutAManagerAnswersNeutrally) {
+  static_assert(sizeof(CLinkIF) == sizeof(CLinkMgr*), "the facade holds the manager pointer");
+  Mgr().AddNode(1);
+  Eject(0);
+  CLinkIF link;
+  CLinkMgr* none = nullptr;
+  memcpy(static_cast<void*>(&link), &none, sizeof none);
+  EXPECT_EQ(link.GetNode(0), -1);
+  EXPECT_FALSE(link.IsEjectQueue(true));
+  EXPECT_FALSE(link.IsSlotQueue(true));
+}
+
 }  // namespace
 }  // namespace camlink_test
