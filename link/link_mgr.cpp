@@ -9,6 +9,7 @@
 #include "camlink/lk_log.h"
 #include "command/numbers.h"
 #include "link/link_mgr_access.h"
+#include "link/poll_wait.h"
 
 namespace {
 
@@ -50,6 +51,11 @@ CLinkMgr::CLinkMgr()
     pthread_mutex_destroy(&m_queueMutex);
     throw;
   }
+  if (camlink::InitMonotonicCond(&m_queueChanged) != 0) {
+    pthread_mutex_destroy(&m_cardMutex);
+    pthread_mutex_destroy(&m_queueMutex);
+    throw std::bad_alloc();
+  }
 }
 
 CLinkMgr::~CLinkMgr() {
@@ -58,6 +64,7 @@ CLinkMgr::~CLinkMgr() {
   m_playList.clear();
   m_infoAnswer.clear();
   m_statAnswer.clear();
+  pthread_cond_destroy(&m_queueChanged);
   pthread_mutex_destroy(&m_cardMutex);
   pthread_mutex_destroy(&m_queueMutex);
 }
@@ -127,4 +134,17 @@ size_t LinkMgrAccess::QueueSize(CLinkMgr& mgr) {
   size_t n = mgr.m_cmdQueue.size();
   pthread_mutex_unlock(&mgr.m_queueMutex);
   return n;
+}
+
+size_t LinkMgrAccess::PlayListSize(CLinkMgr& mgr) {
+  pthread_mutex_lock(&mgr.m_queueMutex);
+  size_t n = mgr.m_playList.size();
+  pthread_mutex_unlock(&mgr.m_queueMutex);
+  return n;
+}
+
+void LinkMgrAccess::AddToPlayList(CLinkMgr& mgr, const PlayClipInfo& clip) {
+  pthread_mutex_lock(&mgr.m_queueMutex);
+  mgr.m_playList.push_back(clip);
+  pthread_mutex_unlock(&mgr.m_queueMutex);
 }

@@ -103,14 +103,16 @@ class CAMLINK_API CLinkMgr : public CLinkUtil {
   CAMLINK_LOCAL int DeleteCmdQueueLocked(LinkQueue& q, const char* function);
   CAMLINK_LOCAL int WriteRespFile(LinkQueue& q, const std::string* text);
 
-  // Card text builders; the caller holds m_cardMutex.
+  // Card text builders and senders; the caller holds m_cardMutex.
   CAMLINK_LOCAL std::string BuildCardInfoText();
   CAMLINK_LOCAL std::string BuildCardStatText();
   CAMLINK_LOCAL int WriteMasterCardFile(LK_CMD_TYPE type, const std::string& text,
                                         const char* function);
+  CAMLINK_LOCAL int SendSlaveCardText(LK_CMD_TYPE type, const std::string& text);
 
   pthread_mutex_t m_queueMutex;
   pthread_mutex_t m_cardMutex;
+  pthread_cond_t m_queueChanged;  // signalled when an answer, request or removal lands
   std::atomic<unsigned char> m_machineId;
   std::vector<unsigned char> m_ejectQueue;
   std::vector<unsigned char> m_loadQueue;
