@@ -173,6 +173,16 @@ TEST_F(PlayListTest, RepeatedPublicationIsReportedSameUntilThePlayListIsCleared)
   EXPECT_TRUE(m_same);
 }
 
+TEST_F(PlayListTest, CardEventMakesTheStoredPlayListStale) {
+  SimShot shot;
+  shot.AddRight(m_slaveCard0.AddClip("A", 100));
+  ASSERT_EQ(Publish({&shot}), 0);
+  char cardId[] = "CARD0001";
+  Mgr().SetSlotQueue(2, 1, cardId);
+  ASSERT_EQ(Publish({&shot}), 0);
+  EXPECT_FALSE(m_same);
+}
+
 TEST_F(PlayListTest, AnyDifferenceFromTheStoredListIsAChangeAndReplacesIt) {
   SimClip& a1 = m_slaveCard0.AddClip("A1", 100);
   SimClip& b = m_slaveCard0.AddClip("B", 200);
