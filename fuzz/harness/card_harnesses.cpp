@@ -1,0 +1,93 @@
+// The readers of the other camera's card information and card status files.
+
+#include <string.h>
+
+#include <string>
+
+#include "camlink/link_mgr.h"
+#include "command/cmd_names.h"
+#include "harness/harness.h"
+#include "harness/harnesses.h"
+#include "harness/support.h"
+
+namespace camlink_fuzz {
+namespace {
+
+// Records are filled with this byte before a read, so whatever the reader
+// leaves alone can be told from what it wrote.
+const unsigned char kUntouched = 0xA5;
+
+bool AllBytesAre(const void* p, size_t n, unsigned char value) {
+  const unsigned char* bytes = static_cast<const unsigned char*>(p);
+  for (size_t i = 0; i < n; ++i) {
+    if (bytes[i] != value) return false;
+  }
+  return true;
+}
+
+template <size_t N>
+bool Terminated(const char (&field)[N]) {
+  return memchr(field, '\0', N) != nullptr;
+}
+
+// A flag of a record holds 0 or 1 (read as a byte: another value in a bool
+// would itself be undefined).
+bool IsFlag(const bool& flag) {
+  unsigned char byte;
+  memcpy(&byte, &flag, 1);
+  return byte <= 1;
+}
+
+bool StatusFlagsAreFlags(const _CARD_STATUS& s) {
+  return IsFlag(s.fmt) && IsFlag(s.wp) && IsFlag(s.rt) && IsFlag(s.search);
+}
+
+}  // namespace
+
+// A slot the file announced has zeroed records filled from its lines: every
+// text field ends within its width, flags are 0 or 1 and the host's tail stays
+// zero. A slot the file did not announce is left as it was, except that the
+// lines before the first "[PARAM]" go into slot 0.
+void FuzzExtCardInfo(const uint8_t* data, size_t size) {
+  const char* h = "ext_card_info";
+  CLinkMgr& mgr = Become(LK_MACHINE_3D_SLAVE);
+  std::string path = WriteInput(camlink::FilePath("card.inf"), data, size);
+  _CARD_INFO info[2];
+  _CARD_STATUS status[2];
+  memset(info, kUntouched, sizeof info);
+  memset(status, kUntouched, sizeof status);
+  int result = mgr.GetExtCardInfo(&path[0], info, status);
+  FUZZ_EXPECT(h, result >= 0 && result <= 3);
+  for (int slot = 0; slot < 2; ++slot) {
+    const _CARD_INFO& i = info[slot];
+    if ((result & (1 << slot)) == 0) {
+      if (slot == 1) {
+        FUZZ_EXPECT(h, AllBytesAre(&info[1], sizeof info[1], kUntouched));
+        FUZZ_EXPECT(h, AllBytesAre(&status[1], sizeof status[1], kUntouched));
+      }
+      continue;
+    }
+    FUZZ_EXPECT(h, Terminated(i.cardId) && Terminated(i.brand) && Terminated(i.model) &&
+                       Terminated(i.firm) && Terminated(i.userId) && Terminated(i.mount));
+    FUZZ_EXPECT(h, IsFlag(i.eol));
+    FUZZ_EXPECT(h, AllBytesAre(i.hostTail, sizeof i.hostTail, 0));
+    FUZZ_EXPECT(h, StatusFlagsAreFlags(status[slot]));
+  }
+}
+
+// The status reader writes only status records: of an announced slot, or of
+// slot 0 before the first "[PARAM]"; a slot never announced stays as it was.
+void FuzzExtCardStat(const uint8_t* data, size_t size) {
+  const char* h = "ext_card_stat";
+  CLinkMgr& mgr = Become(LK_MACHINE_3D_MASTER);
+  std::string path = WriteInput(camlink::FilePath("card.stat"), data, size);
+  _CARD_STATUS status[2];
+  memset(status, kUntouched, sizeof status);
+  int result = mgr.GetExtCardStat(&path[0], status);
+  FUZZ_EXPECT(h, result >= -1 && result <= 3);
+  if (result >= 0 && (result & 2) == 0) {
+    FUZZ_EXPECT(h, AllBytesAre(&status[1], sizeof status[1], kUntouched));
+  }
+}
+
+}  // namespace camlink_fuzz
