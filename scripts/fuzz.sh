@@ -10,7 +10,8 @@
 # build/fuzz/corpus/<harness>. A crash, a sanitizer report or a broken
 # invariant fails the script; libFuzzer leaves the input as
 # build/fuzz/findings/<harness>/crash-*. Total executions per harness are
-# printed at the end.
+# printed at the end. FUZZ_ARGS adds libFuzzer options (for example
+# -max_len=40000).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -42,7 +43,7 @@ for h in "${harnesses[@]}"; do
   echo "=== fuzz $h: ${seconds}s ==="
   if ! ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
     "$binary" -max_total_time="$seconds" -print_final_stats=1 \
-      -timeout=10 -rss_limit_mb=2048 -artifact_prefix="$findings/" \
+      -timeout=10 -rss_limit_mb=2048 -artifact_prefix="$findings/" ${FUZZ_ARGS:-} \
       "$corpus" "$seeds/$h" >"$log" 2>&1; then
     tail -n 60 "$log" >&2
     echo "fuzz $h: FAILED (input kept in $findings/)" >&2
