@@ -5,19 +5,51 @@
 # for 32-bit big-endian PowerPC and run under qemu.
 #
 #   scripts/check.sh            every leg
-#   scripts/check.sh native     one leg (native, asan, tsan, ppc)
+#   scripts/check.sh native     one leg (native, asan, tsan, ppc, fuzz, package)
+#
+# fuzz runs every libFuzzer harness briefly (FUZZ_SECONDS each, 3 by default);
+# package installs libcamlink into a temporary prefix and builds and runs a
+# small host application against it, once with find_package and once with
+# pkg-config.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 jobs=$(nproc)
 legs=("$@")
-[ ${#legs[@]} -gt 0 ] || legs=(native asan tsan ppc)
+[ ${#legs[@]} -gt 0 ] || legs=(native asan tsan ppc fuzz package)
 
 configure_build() {  # dir, cmake options...
   local dir=$1
   shift
   cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCAMLINK_WERROR=ON "$@" >/dev/null
   cmake --build "$dir" -j "$jobs"
+}
+
+package_leg() {
+  configure_build build/package -DCAMLINK_BUILD_TESTS=OFF
+  local prefix=$PWD/build/package-prefix
+  rm -rf "$prefix"
+  cmake --install build/package --prefix "$prefix" >/dev/null
+  local lib=$prefix/lib
+  local version
+  version=$(sed -n 's/^Version: //p' "$lib/pkgconfig/camlink.pc")
+  [ -f "$lib/libcamlink.so.$version" ] && [ -L "$lib/libcamlink.so.${version%%.*}" ] &&
+    [ -L "$lib/libcamlink.so" ] || { echo "package: library files missing" >&2; return 1; }
+  readelf -d "$lib/libcamlink.so.$version" | grep -q "Library soname: \[libcamlink.so.${version%%.*}\]" ||
+    { echo "package: wrong SONAME" >&2; return 1; }
+  local consumer=tests/package/consumer
+  # find_package(camlink) and the imported target camlink::camlink.
+  cmake -S $consumer -B "$prefix/consumer-cmake" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
+  cmake --build "$prefix/consumer-cmake"
+  "$prefix/consumer-cmake/camlink_consumer"
+  # pkg-config.
+  local pc="PKG_CONFIG_PATH=$lib/pkgconfig"
+  # shellcheck disable=SC2046
+  c++ -std=c++17 -Wall -Wextra -Werror -o "$prefix/consumer-pc" $consumer/main.cpp \
+    $consumer/host_log.cpp $consumer/host_clip_library.cpp \
+    $(env "$pc" pkg-config --cflags --libs camlink)
+  LD_LIBRARY_PATH=$(env "$pc" pkg-config --variable=libdir camlink) "$prefix/consumer-pc"
+  rm -rf "$prefix"
 }
 
 run_leg() {
@@ -41,6 +73,12 @@ run_leg() {
     ppc)
       configure_build build/ppc -DCMAKE_TOOLCHAIN_FILE=cmake/powerpc-linux-gnu.cmake
       (cd build/ppc && ctest -j "$jobs" --output-on-failure)
+      ;;
+    fuzz)
+      FUZZ_BUILD_JOBS=$jobs scripts/fuzz.sh "${FUZZ_SECONDS:-3}"
+      ;;
+    package)
+      package_leg
       ;;
     *)
       echo "unknown leg: $leg" >&2
