@@ -66,6 +66,15 @@ TEST_F(FacadeNullTest, EveryForwardingMemberGivesItsNeutralResult) {
   EXPECT_EQ(link.SetResp(LK_CMD_FMT, std::string("[PARAM] 1\n")), -1);
   EXPECT_FALSE(FileExists(Path("Cmd_Fmt")));
   EXPECT_FALSE(FileExists(Path("Cmd_Fmt.cmp")));
+
+  // A node and a pending eject in the manager stay out of the facade's view.
+  CLinkMgr::GetInstance()->AddNode(5);
+  CLinkMgr::GetInstance()->SetSlotQueue(0, 0, nullptr);
+  ASSERT_EQ(CLinkIF().GetNode(0), 5);
+  ASSERT_TRUE(CLinkIF().IsEjectQueue(true));
+  EXPECT_EQ(link.GetNode(0), -1);
+  EXPECT_FALSE(link.IsEjectQueue(true));
+  EXPECT_FALSE(link.IsSlotQueue(true));
 }
 
 }  // namespace
