@@ -23,18 +23,15 @@ struct MasterLibrary {
   hostsim::SimCard ext0{2};
   hostsim::SimCard ext1{3};
   hostsim::SimShotManager shots;
-  CShot* shot[4];
+  hostsim::SimShot* shot[4];  // the last one has no 3D pair object
 
   MasterLibrary() {
-    hostsim::SimClip& a1 = ext0.AddClip("A001", 1500);
-    hostsim::SimClip& a2 = ext0.AddClip("A002", 300);
-    hostsim::SimClip& a3 = ext0.AddClip("A003", 42);
-    hostsim::SimClip& b1 = ext1.AddClip("B001", 1000);
-    hostsim::SimClip& b2 = ext1.AddClip("B002", 7);
-    shot[0] = &shots.NewShot().AddRight(a1).AddRight(a2);
-    shot[1] = &shots.NewShot().AddRight(a3);
-    shot[2] = &shots.NewShot().AddRight(b1).AddRight(b2);
-    shot[3] = &shots.NewShot();  // no 3D pair object
+    for (hostsim::SimShot*& s : shot) s = &shots.NewShot();
+    AddSharedClips(ext0, ext1,
+                   [](void* self, int s, hostsim::SimClip& clip) {
+                     static_cast<MasterLibrary*>(self)->shot[s]->AddRight(clip);
+                   },
+                   this);
   }
 };
 

@@ -98,15 +98,28 @@ std::string ReadWhole(const std::string& path) {
   return content;
 }
 
+void AddSharedClips(hostsim::SimCard& card0, hostsim::SimCard& card1,
+                    void (*add)(void* context, int shot, hostsim::SimClip& clip),
+                    void* context) {
+  static const struct {
+    int card;
+    const char* name;
+    unsigned long duration;
+    int shot;
+  } kClips[] = {{0, "A001", 1500, 0}, {0, "A002", 300, 0}, {0, "A003", 42, 1},
+                {1, "B001", 1000, 2}, {1, "B002", 7, 2}};
+  for (const auto& c : kClips) {
+    add(context, c.shot, (c.card == 0 ? card0 : card1).AddClip(c.name, c.duration));
+  }
+}
+
 SlaveLibrary::SlaveLibrary() {
-  hostsim::SimClip& a1 = card0.AddClip("A001", 1500);
-  hostsim::SimClip& a2 = card0.AddClip("A002", 300);
-  hostsim::SimClip& a3 = card0.AddClip("A003", 42);
-  hostsim::SimClip& b1 = card1.AddClip("B001", 1000);
-  hostsim::SimClip& b2 = card1.AddClip("B002", 7);
-  shot[0] = &shots.NewShot().Add(a1).Add(a2);
-  shot[1] = &shots.NewShot().Add(a3);
-  shot[2] = &shots.NewShot().Add(b1).Add(b2);
+  for (hostsim::SimShot*& s : shot) s = &shots.NewShot();
+  AddSharedClips(card0, card1,
+                 [](void* self, int s, hostsim::SimClip& clip) {
+                   static_cast<SlaveLibrary*>(self)->shot[s]->Add(clip);
+                 },
+                 this);
 }
 
 SlaveLibrary& Slave() {

@@ -24,9 +24,15 @@ std::string WriteInput(const std::string& path, const uint8_t* data, size_t size
 // The whole file at `path`, or the empty text.
 std::string ReadWhole(const std::string& path);
 
-// The 3D slave's clip library, also the master's right-eye clips: card 0
-// holds A001 (1500), A002 (300), A003 (42), card 1 B001 (1000), B002 (7);
-// shots S1 = (A001, A002), S2 = (A003), S3 = (B001, B002).
+// The clips both cameras know: card 0 holds A001 (1500), A002 (300), A003
+// (42), card 1 B001 (1000), B002 (7); three shots are made of them, (A001,
+// A002), (A003) and (B001, B002). Records the clips on the two cards and hands
+// each shot's clips, in order, to `add` (shot number, clip).
+void AddSharedClips(hostsim::SimCard& card0, hostsim::SimCard& card1,
+                    void (*add)(void* context, int shot, hostsim::SimClip& clip),
+                    void* context);
+
+// The 3D slave's clip library: the shared clips as its own, and its shots.
 struct SlaveLibrary {
   SlaveLibrary();
   hostsim::SimCard card0{0};
