@@ -42,6 +42,22 @@ bool StatusFlagsAreFlags(const _CARD_STATUS& s) {
   return IsFlag(s.fmt) && IsFlag(s.wp) && IsFlag(s.rt) && IsFlag(s.search);
 }
 
+// Two records hold the same card: the same texts (up to their terminators),
+// numbers and flags.
+bool SameCard(const _CARD_INFO& a, const _CARD_INFO& b) {
+  return strcmp(a.cardId, b.cardId) == 0 && strcmp(a.brand, b.brand) == 0 &&
+         strcmp(a.model, b.model) == 0 && strcmp(a.firm, b.firm) == 0 &&
+         strcmp(a.userId, b.userId) == 0 && strcmp(a.mount, b.mount) == 0 && a.fd == b.fd &&
+         a.cardType == b.cardType && a.totalCap == b.totalCap && a.support == b.support &&
+         a.spec == b.spec && a.wrRate == b.wrRate && a.rdRate == b.rdRate && a.eol == b.eol &&
+         a.unit == b.unit && a.rtCap == b.rtCap;
+}
+
+bool SameStatus(const _CARD_STATUS& a, const _CARD_STATUS& b) {
+  return a.pw == b.pw && a.op == b.op && a.fmt == b.fmt && a.wp == b.wp && a.rt == b.rt &&
+         a.total == b.total && a.rtFree == b.rtFree && a.search == b.search;
+}
+
 }  // namespace
 
 // A slot the file announced has zeroed records filled from its lines: every
@@ -72,6 +88,29 @@ void FuzzExtCardInfo(const uint8_t* data, size_t size) {
     FUZZ_EXPECT(h, IsFlag(i.eol));
     FUZZ_EXPECT(h, AllBytesAre(i.hostTail, sizeof i.hostTail, 0));
     FUZZ_EXPECT(h, StatusFlagsAreFlags(status[slot]));
+  }
+
+  // What was read travels again: the master's tables take the announced
+  // slots, their card-info file is written and read back, and gives the same
+  // records.
+  Become(LK_MACHINE_3D_MASTER);
+  bool sent[2] = {false, false};
+  for (int slot = 0; slot < 2; ++slot) {
+    mgr.ClearCardInfo(slot);
+    if (result & (1 << slot)) sent[slot] = mgr.ChangeMasterCardInfo(slot, info[slot], status[slot]) == 0;
+  }
+  if (!sent[0] && !sent[1]) return;  // records all zero are no change
+  FUZZ_EXPECT(h, mgr.CreateMasterCardInfo() == 0);
+  std::string again = camlink::CmdFilePath(LK_NOTIFY_Q7INF);
+  _CARD_INFO info2[2];
+  _CARD_STATUS status2[2];
+  memset(info2, kUntouched, sizeof info2);
+  memset(status2, kUntouched, sizeof status2);
+  FUZZ_EXPECT(h, mgr.GetExtCardInfo(&again[0], info2, status2) == (sent[0] ? 1 : 0) + (sent[1] ? 2 : 0));
+  for (int slot = 0; slot < 2; ++slot) {
+    if (!sent[slot]) continue;
+    FUZZ_EXPECT(h, SameCard(info[slot], info2[slot]));
+    FUZZ_EXPECT(h, SameStatus(status[slot], status2[slot]));
   }
 }
 
