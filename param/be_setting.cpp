@@ -6,8 +6,7 @@
 #include <vector>
 
 #include "camlink/link_util.h"
-#include "command/cmd_names.h"
-#include "command/line_reader.h"
+#include "command/read_lines.h"
 #include "command/words.h"
 #include "link/log.h"
 #include "param/param_line_writer.h"
@@ -41,34 +40,21 @@ int CLinkUtil::SetBESetting(std::string& setting) {
 }
 
 bool CLinkUtil::IsChangeBESetting(std::vector<std::string>& settings) {
-  std::string path;
+  const char* const op = __func__;
   std::string value;
   bool found = false;
-  try {
-    path = camlink::CmdFilePath(LK_NOTIFY_BESETTING);
-    camlink::LineReader reader;
-    if (!reader.Open(path)) {
-      LK_LOG(LK_LOG_ERROR, "%s open err", path.c_str());
-      return false;
+  camlink::ReadCmdFileLines(LK_NOTIFY_BESETTING, op, [&](const std::string& line) {
+    if (camlink::StartsWith(line, "[CMD]")) return true;
+    if (line.empty()) return false;
+    std::vector<std::string> words = camlink::SplitWords(line);
+    if (words.size() < 2) {
+      LK_LOG_AS(op, LK_LOG_WARN, "Invalid line(%s)", line.c_str());
+      return true;
     }
-    std::string line;
-    while (reader.Next(line)) {
-      if (camlink::StartsWith(line, "[CMD]")) continue;
-      if (line.empty()) break;
-      std::vector<std::string> words = camlink::SplitWords(line);
-      if (words.size() < 2) {
-        LK_LOG(LK_LOG_WARN, "Invalid line(%s)", line.c_str());
-        continue;
-      }
-      value = words[1];
-      if (words[0] == "[PARAM]") {
-        found = true;
-        break;
-      }
-    }
-  } catch (const std::exception&) {
-    LK_LOG(LK_LOG_INFO, "%s Read Err", path.c_str());
-  }
+    value = words[1];
+    found = words[0] == "[PARAM]";
+    return !found;
+  });
   if (!found || value == m_beSetting) return false;
   try {
     // Both are replaced together, or neither.

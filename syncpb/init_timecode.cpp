@@ -8,31 +8,28 @@
 
 namespace {
 
-// The timecode standard a frame-rate code records with; false when the code
-// names none and the timecode keeps its standard.
+// The timecode standard each known frame-rate code records with.
+struct RecordingStandard {
+  uint32_t frameRate;
+  uint32_t standard;
+};
+
+const RecordingStandard kRecordingStandards[] = {
+    {0x4100007Cu, 0x0100007Cu}, {0x8100007Cu, 0x0100007Cu}, {0x4200007Cu, 0x0200007Cu},
+    {0x8200007Cu, 0x0200007Cu}, {0x4200005Eu, 0x0200005Eu}, {0x8200005Eu, 0x0200005Eu},
+    {0x010000B2u, 0x010000B2u}, {0x02000058u, 0x02000058u}, {0x02000099u, 0x02000099u},
+    {0x020000B2u, 0x020000B2u},
+};
+
+// False when the code names no standard and the timecode keeps its own.
 bool VideoStandardOf(uint32_t frameRate, uint32_t& standard) {
-  switch (frameRate) {
-    case 0x4100007Cu:
-    case 0x8100007Cu:
-      standard = 0x0100007Cu;
+  for (const RecordingStandard& entry : kRecordingStandards) {
+    if (entry.frameRate == frameRate) {
+      standard = entry.standard;
       return true;
-    case 0x4200007Cu:
-    case 0x8200007Cu:
-      standard = 0x0200007Cu;
-      return true;
-    case 0x4200005Eu:
-    case 0x8200005Eu:
-      standard = 0x0200005Eu;
-      return true;
-    case 0x010000B2u:
-    case 0x02000058u:
-    case 0x02000099u:
-    case 0x020000B2u:
-      standard = frameRate;
-      return true;
-    default:
-      return false;
+    }
   }
+  return false;
 }
 
 }  // namespace
@@ -46,5 +43,5 @@ int InitTimecode(CTimecode& timecode, unsigned long frameRate, unsigned char* st
   if (startTc != nullptr && timecode.SetData(startTc) != 0) return -1;
   // The camera's long is 32 bits: a count handed over in a wider long
   // advances by its low 32 bits, read as signed.
-  return timecode.Increment(static_cast<int32_t>(camlink::Low32(static_cast<unsigned long>(frames))));
+  return timecode.Increment(static_cast<int32_t>(static_cast<uint32_t>(frames)));
 }

@@ -1,15 +1,13 @@
 // The seek exchange: the master's "Cmd_Seek" command file, the slave's reading
 // of it, the slave's answer and the master's reading of that.
 
-#include <exception>
 #include <string>
 #include <vector>
 
 #include "camlink/link_util.h"
 #include "command/cmd_file_writer.h"
-#include "command/cmd_names.h"
-#include "command/line_reader.h"
 #include "command/numbers.h"
+#include "command/read_lines.h"
 #include "command/words.h"
 #include "link/log.h"
 #include "syncpb/frame_units.h"
@@ -54,49 +52,37 @@ int CLinkUtil::SetMasterSeekPos(unsigned long first, unsigned long second, FromT
 }
 
 int CLinkUtil::GetSlaveSeekPos(unsigned long& first, unsigned long& second, FromToInfo* info) {
-  std::string path;
+  const char* const op = __func__;
   int result = -1;
-  try {
-    path = camlink::CmdFilePath(LK_CMD_SEEK);
-    camlink::LineReader reader;
-    if (!reader.Open(path)) {
-      LK_LOG(LK_LOG_ERROR, "%s open err", path.c_str());
-      return -1;
+  camlink::ReadCmdFileLines(LK_CMD_SEEK, op, [&](const std::string& line) {
+    if (StartsWith(line, "[CMD]")) return true;
+    if (line.empty()) return false;
+    std::vector<std::string> words = camlink::SplitWords(line);
+    if (StartsWith(line, "[FROMTO]")) {
+      if (info == nullptr) return true;
+      unsigned long* values[] = {&info->value1, &info->value2, &info->value3, &info->value4,
+                                 &info->value5};
+      if (ReadUnsignedItems(words, values, 5)) return true;
+      // A broken record spoils the whole command, a good seek line included.
+      LK_LOG_AS(op, LK_LOG_WARN, "Invalid line(%s)", line.c_str());
+      result = -1;
+      return false;
     }
-    std::string line;
-    while (reader.Next(line)) {
-      if (StartsWith(line, "[CMD]")) continue;
-      if (line.empty()) break;
-      std::vector<std::string> words = camlink::SplitWords(line);
-      if (StartsWith(line, "[FROMTO]")) {
-        if (info == nullptr) continue;
-        unsigned long* values[] = {&info->value1, &info->value2, &info->value3, &info->value4,
-                                   &info->value5};
-        if (!ReadUnsignedItems(words, values, 5)) {
-          // A broken record spoils the whole command, a good seek line included.
-          LK_LOG(LK_LOG_WARN, "Invalid line(%s)", line.c_str());
-          result = -1;
-          break;
-        }
-        continue;
-      }
-      unsigned long firstRead = 0;
-      unsigned long secondRead = 0;
-      unsigned long* pair[] = {&firstRead, &secondRead};
-      if (!ReadUnsignedItems(words, pair, 2)) {
-        LK_LOG(LK_LOG_WARN, "Invalid line(%s)", line.c_str());
-        continue;
-      }
-      // A later good seek line overrides an earlier one.
-      if (words[0] == "[PARAM]") {
-        first = firstRead;
-        second = secondRead;
-        result = 0;
-      }
+    unsigned long firstRead = 0;
+    unsigned long secondRead = 0;
+    unsigned long* pair[] = {&firstRead, &secondRead};
+    if (!ReadUnsignedItems(words, pair, 2)) {
+      LK_LOG_AS(op, LK_LOG_WARN, "Invalid line(%s)", line.c_str());
+      return true;
     }
-  } catch (const std::exception&) {
-    LK_LOG(LK_LOG_INFO, "%s Read Err", path.c_str());
-  }
+    // A later good seek line overrides an earlier one.
+    if (words[0] == "[PARAM]") {
+      first = firstRead;
+      second = secondRead;
+      result = 0;
+    }
+    return true;
+  });
   return result;
 }
 
@@ -106,31 +92,21 @@ std::string CLinkUtil::GetSeekInfo(int number, unsigned long total, unsigned lon
 }
 
 int CLinkUtil::GetSeekInfoResp(const char* path, unsigned long& total, unsigned long& current) {
-  // A null path names no file.
-  if (path == nullptr) path = "";
-  camlink::LineReader reader;
-  if (!reader.Open(path)) {
-    LK_LOG(LK_LOG_ERROR, "%s open err", path);
-    return -1;
-  }
+  const char* const op = __func__;
   int result = -1;
-  try {
-    std::string line;
-    while (reader.Next(line)) {
-      if (StartsWith(line, "[CMD]") || StartsWith(line, "[PARAM]")) continue;
-      if (line.empty()) break;
-      // Read straight into the outputs; the last answer line wins.
-      unsigned long* outputs[] = {&total, &current};
-      bool good = ReadUnsignedItems(camlink::SplitWords(line), outputs, 2);
-      LK_LOG(LK_LOG_INFO, "Total(%u), Cur(%u)", Low32(total), Low32(current));
-      if (good) {
-        result = 0;
-      } else {
-        LK_LOG(LK_LOG_WARN, "Invalid line(%s)", line.c_str());
-      }
+  camlink::ReadLinesOf(path, op, [&](const std::string& line) {
+    if (StartsWith(line, "[CMD]") || StartsWith(line, "[PARAM]")) return true;
+    if (line.empty()) return false;
+    // Read straight into the outputs; the last answer line wins.
+    unsigned long* outputs[] = {&total, &current};
+    bool good = ReadUnsignedItems(camlink::SplitWords(line), outputs, 2);
+    LK_LOG_AS(op, LK_LOG_INFO, "Total(%u), Cur(%u)", Low32(total), Low32(current));
+    if (good) {
+      result = 0;
+    } else {
+      LK_LOG_AS(op, LK_LOG_WARN, "Invalid line(%s)", line.c_str());
     }
-  } catch (const std::exception&) {
-    LK_LOG(LK_LOG_INFO, "%s Read Err", path);
-  }
+    return true;
+  });
   return result;
 }

@@ -1,14 +1,12 @@
 // The texts of the shot-information exchange: the master's request, the
 // slave's reading of it, the slave's answer and the master's reading of that.
 
-#include <exception>
 #include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "camlink/link_util.h"
-#include "command/cmd_names.h"
-#include "command/line_reader.h"
+#include "command/read_lines.h"
 #include "command/numbers.h"
 #include "command/words.h"
 #include "link/log.h"
@@ -17,6 +15,7 @@
 using camlink::Low32;
 using camlink::ParseLongWord;
 using camlink::ParseULongWord;
+using camlink::StartsWith;
 using camlink::ToDecimal;
 
 namespace {
@@ -65,33 +64,23 @@ std::string CLinkUtil::GetShotInfo(SyncPbShotInfo& info, int number) {
 }
 
 int CLinkUtil::GetSlaveShotInfo(int& number) {
-  std::string path;
-  try {
-    path = camlink::CmdFilePath(LK_CMD_SHOTINF);
-    camlink::LineReader reader;
-    if (!reader.Open(path)) {
-      LK_LOG(LK_LOG_ERROR, "%s open err", path.c_str());
-      return -1;
+  const char* const op = __func__;
+  int result = -1;
+  camlink::ReadCmdFileLines(LK_CMD_SHOTINF, op, [&](const std::string& line) {
+    if (StartsWith(line, "[CMD]")) return true;
+    // The first other line decides; an empty one fails.
+    if (line.empty()) return false;
+    std::vector<std::string> words = camlink::SplitWords(line);
+    int32_t value = 0;
+    if (words.size() < 2 || !ParseLongWord(words[1], value)) {
+      LK_LOG_AS(op, LK_LOG_WARN, "Invalid line(%s)", line.c_str());
+      return false;
     }
-    std::string line;
-    while (reader.Next(line)) {
-      if (camlink::StartsWith(line, "[CMD]")) continue;
-      // The first other line decides.
-      if (line.empty()) return -1;
-      std::vector<std::string> words = camlink::SplitWords(line);
-      int32_t value = 0;
-      if (words.size() < 2 || !ParseLongWord(words[1], value)) {
-        LK_LOG(LK_LOG_WARN, "Invalid line(%s)", line.c_str());
-        return -1;
-      }
-      number = value;
-      return 0;
-    }
-    return -1;
-  } catch (const std::exception&) {
-    LK_LOG(LK_LOG_INFO, "%s Read Err", path.c_str());
-    return -1;
-  }
+    number = value;
+    result = 0;
+    return false;
+  });
+  return result;
 }
 
 int CLinkUtil::GetShotInfoResp(const char* path, SyncPbShotInfo* info) {
@@ -99,28 +88,18 @@ int CLinkUtil::GetShotInfoResp(const char* path, SyncPbShotInfo* info) {
     LK_LOG(LK_LOG_WARN, "Invalid Argument(%p)", static_cast<void*>(info));
     return -1;
   }
-  // A null path names no file.
-  if (path == nullptr) path = "";
-  camlink::LineReader reader;
-  if (!reader.Open(path)) {
-    LK_LOG(LK_LOG_ERROR, "%s open err", path);
-    return -1;
-  }
+  const char* const op = __func__;
   int result = -1;
-  try {
-    std::string line;
-    while (reader.Next(line)) {
-      if (line.empty()) break;
-      if (camlink::StartsWith(line, "[CMD]") || camlink::StartsWith(line, "[PARAM]")) continue;
-      // Every good line counts, so the last one wins.
-      if (ReadShotInfoItems(camlink::SplitWords(line), *info)) {
-        result = 0;
-      } else {
-        LK_LOG(LK_LOG_WARN, "Invalid line(%s)", line.c_str());
-      }
+  camlink::ReadLinesOf(path, op, [&](const std::string& line) {
+    if (line.empty()) return false;
+    if (StartsWith(line, "[CMD]") || StartsWith(line, "[PARAM]")) return true;
+    // Every good line counts, so the last one wins.
+    if (ReadShotInfoItems(camlink::SplitWords(line), *info)) {
+      result = 0;
+    } else {
+      LK_LOG_AS(op, LK_LOG_WARN, "Invalid line(%s)", line.c_str());
     }
-  } catch (const std::exception&) {
-    LK_LOG(LK_LOG_INFO, "%s Read Err", path);
-  }
+    return true;
+  });
   return result;
 }

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "camlink/link_util.h"
 #include "support/file_size_limit.h"
@@ -135,8 +136,8 @@ struct Operation {
 
 std::vector<Operation> Writers() {
   return {
-      {"SetParamULong", "N_PBStat", [](CLinkUtil& u) { return u.SetParamULong(LK_NOTIFY_PBSTAT, 1); },
-       true},
+      {"SetParamULong", "N_PBStat",
+       [](CLinkUtil& u) { return u.SetParamULong(LK_NOTIFY_PBSTAT, 1); }, true},
       {"SetStrideTypeOfMaster", "N_StrideType",
        [](CLinkUtil& u) { return u.SetStrideTypeOfMaster(1); }, false},
       {"SetShotUmidForSlave", "N_ShotUmid",
