@@ -1,0 +1,19 @@
+#ifndef CAMLINK_TESTS_LINK_FAILING_NEW_H_
+#define CAMLINK_TESTS_LINK_FAILING_NEW_H_
+
+// This test program's global operator new can be made to fail, as it does
+// when the camera runs out of memory.
+namespace camlink_test {
+
+// While set, every allocation through operator new throws std::bad_alloc.
+void SetAllocationsFail(bool fail);
+
+class FailingAllocations {
+ public:
+  FailingAllocations() { SetAllocationsFail(true); }
+  ~FailingAllocations() { SetAllocationsFail(false); }
+};
+
+}  // namespace camlink_test
+
+#endif  // CAMLINK_TESTS_LINK_FAILING_NEW_H_
