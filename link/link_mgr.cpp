@@ -128,3 +128,16 @@ size_t LinkMgrAccess::QueueSize(CLinkMgr& mgr) {
   pthread_mutex_unlock(&mgr.m_queueMutex);
   return n;
 }
+
+size_t LinkMgrAccess::PlayListSize(CLinkMgr& mgr) {
+  pthread_mutex_lock(&mgr.m_queueMutex);
+  size_t n = mgr.m_playList.size();
+  pthread_mutex_unlock(&mgr.m_queueMutex);
+  return n;
+}
+
+void LinkMgrAccess::AddToPlayList(CLinkMgr& mgr, const PlayClipInfo& clip) {
+  pthread_mutex_lock(&mgr.m_queueMutex);
+  mgr.m_playList.push_back(clip);
+  pthread_mutex_unlock(&mgr.m_queueMutex);
+}

@@ -12,6 +12,9 @@ struct LinkMgrAccess {
   static void Reset();
   // Number of entries in the command queue.
   static size_t QueueSize(CLinkMgr& mgr);
+  // The master's play list: its length, and an entry added to it.
+  static size_t PlayListSize(CLinkMgr& mgr);
+  static void AddToPlayList(CLinkMgr& mgr, const PlayClipInfo& clip);
 };
 
 #endif  // CAMLINK_LINK_LINK_MGR_ACCESS_H_

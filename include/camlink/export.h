@@ -5,6 +5,9 @@
 // part of the shared library's interface.
 #define CAMLINK_API __attribute__((visibility("default")))
 
+// Members of an exported class that stay inside the library.
+#define CAMLINK_LOCAL __attribute__((visibility("hidden")))
+
 // printf-style checking of a log format against its arguments.
 #define CAMLINK_PRINTF(format_index, first_arg) \
   __attribute__((format(printf, format_index, first_arg)))

@@ -90,23 +90,25 @@ class CAMLINK_API CLinkMgr : public CLinkUtil {
   friend class CLinkIF;
   friend struct LinkMgrAccess;  // internal seams for the library's own tests
 
-  CLinkMgr();
+  CAMLINK_LOCAL CLinkMgr();
   CLinkMgr(const CLinkMgr&) = delete;
   CLinkMgr& operator=(const CLinkMgr&) = delete;
 
-  bool IsMasterSide() const;
-  bool IsSlaveSide() const;
-  LK_MACHINE_ID Role() const;
+  CAMLINK_LOCAL bool IsMasterSide() const;
+  CAMLINK_LOCAL bool IsSlaveSide() const;
+  CAMLINK_LOCAL LK_MACHINE_ID Role() const;
 
   // Command queue helpers; the caller holds m_queueMutex.
-  std::vector<LinkQueue>::iterator FindQueueLocked(const LinkQueue& q);
-  int DeleteCmdQueueLocked(LinkQueue& q, const char* function);
-  int WriteRespFile(LinkQueue& q, const std::string* text);
+  CAMLINK_LOCAL std::vector<LinkQueue>::iterator FindQueueLocked(const LinkQueue& q);
+  CAMLINK_LOCAL int DeleteCmdQueueLocked(LinkQueue& q, const char* function);
+  CAMLINK_LOCAL int WriteRespFile(LinkQueue& q, const std::string* text);
 
-  // Card text builders; the caller holds m_cardMutex.
-  std::string BuildCardInfoText();
-  std::string BuildCardStatText();
-  int WriteMasterCardFile(LK_CMD_TYPE type, const std::string& text, const char* function);
+  // Card text builders and senders; the caller holds m_cardMutex.
+  CAMLINK_LOCAL std::string BuildCardInfoText();
+  CAMLINK_LOCAL std::string BuildCardStatText();
+  CAMLINK_LOCAL int WriteMasterCardFile(LK_CMD_TYPE type, const std::string& text,
+                                        const char* function);
+  CAMLINK_LOCAL int SendSlaveCardText(LK_CMD_TYPE type, const std::string& text);
 
   pthread_mutex_t m_queueMutex;
   pthread_mutex_t m_cardMutex;

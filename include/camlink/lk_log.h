@@ -20,7 +20,7 @@ class CAMLINK_API CLkLog {
            const char* format, ...) CAMLINK_PRINTF(6, 7);
 
  private:
-  CLkLog();
+  CAMLINK_LOCAL CLkLog();
   CLkLog(const CLkLog&) = delete;
   CLkLog& operator=(const CLkLog&) = delete;
 

@@ -138,7 +138,7 @@ TEST_F(CmdQueueTest, AnswerMarkedBeforeTheWaitIsReturnedAtOnce) {
   ASSERT_EQ(Mgr().SetCmdQueue(q, ""), 0);
   LinkQueue answer = Queue(LK_CMD_CHKSUM);
   answer.resp = -3;
-  answer.respSub = 0x1234567890ULL & 0xFFFFFFFFFFULL;  // only 32 bits travel
+  answer.respSub = 0x34567890UL | ~0xFFFFFFFFUL;  // bits past 32 (x86_64) do not travel
   answer.error = 4;
   ASSERT_EQ(Mgr().RespCmdQueue(answer), 0);
   EXPECT_EQ(LogCount(hostsim::kInfo, "RespCmdQueue", "Resp Cmd_ChkSum -3"), 1);
