@@ -112,6 +112,7 @@ int CLinkMgr::WaitCmdQueue(LinkQueue& q) {
   std::vector<LinkQueue>::iterator entry = FindQueueLocked(q);
   if (entry == m_cmdQueue.end()) return 0;  // nothing to wait for
 
+  camlink::PollTicker ticker(&m_queueChanged, &m_queueMutex);
   int budget = camlink::kPollBudgetMs;
   int result;
   for (;;) {
@@ -124,18 +125,15 @@ int CLinkMgr::WaitCmdQueue(LinkQueue& q) {
       result = 0;
       break;
     }
-    camlink::PollWait(&m_queueMutex);
+    int due = ticker.Wait();
     // Another thread may have removed or moved the entry meanwhile.
     entry = FindQueueLocked(q);
     if (entry == m_cmdQueue.end()) {
       LK_LOG(LK_LOG_WARN, "%s is Deleted!", CmdName(q.type));
       return -1;
     }
-    if (budget > camlink::kPollStepMs) {
-      budget -= camlink::kPollStepMs;
-    } else {
-      entry->timeout -= 1;
-      budget = camlink::kPollBudgetMs;
+    for (int poll = 0; poll < due; ++poll) {
+      if (camlink::CountPoll(budget)) entry->timeout -= 1;
     }
   }
   q.resp = entry->resp;
@@ -151,6 +149,7 @@ int CLinkMgr::DeleteCmdQueueLocked(LinkQueue& q, const char* function) {
   if (entry == m_cmdQueue.end()) return -1;
   LK_LOG_AS(function, LK_LOG_TRACE, "Erase Queue(%s)", CmdName(entry->type));
   m_cmdQueue.erase(entry);
+  pthread_cond_broadcast(&m_queueChanged);  // a waiter on this type ends at once
   return 0;
 }
 
@@ -172,6 +171,7 @@ int CLinkMgr::RespCmdQueue(LinkQueue& q) {
   entry->respSub = q.respSub & 0xFFFFFFFFUL;
   entry->error = q.error;
   entry->answered = true;
+  pthread_cond_broadcast(&m_queueChanged);
   return 0;
 }
 

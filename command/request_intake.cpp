@@ -39,7 +39,10 @@ int CLinkMgr::RequestCmd(char* path, LinkQueue& q) {
       return q.type == LK_CMD_NONE ? -1 : 0;  // the host acts on the type
     }
     MutexLock lock(&m_queueMutex);
-    if (FindQueueLocked(q) == m_cmdQueue.end()) m_cmdQueue.push_back(q);
+    if (FindQueueLocked(q) == m_cmdQueue.end()) {
+      m_cmdQueue.push_back(q);
+      pthread_cond_broadcast(&m_queueChanged);  // wakes a WaitRequest for it
+    }
     return 0;
   } catch (const std::exception&) {
     return -1;
@@ -52,17 +55,16 @@ int CLinkMgr::WaitRequest(LinkQueue& q) {
 
   MutexLock lock(&m_queueMutex);
   std::vector<LinkQueue>::iterator entry = FindQueueLocked(q);
+  camlink::PollTicker ticker(&m_queueChanged, &m_queueMutex);
   int budget = camlink::kPollBudgetMs;
   while (entry == m_cmdQueue.end()) {
-    camlink::PollWait(&m_queueMutex);
+    int due = ticker.Wait();
     entry = FindQueueLocked(q);
-    if (budget > camlink::kPollStepMs) {
-      budget -= camlink::kPollStepMs;
-      continue;
+    bool expired = false;
+    for (int poll = 0; poll < due && !expired; ++poll) {
+      if (camlink::CountPoll(budget)) expired = (--q.timeout <= 0);
     }
-    budget = camlink::kPollBudgetMs;
-    q.timeout -= 1;
-    if (q.timeout > 0) continue;
+    if (!expired) continue;
     // Time-out; a request that arrived at this very last poll is still taken
     // off the queue.
     LK_LOG(LK_LOG_WARN, "%s Timeout!", CmdName(q.type));

@@ -9,6 +9,7 @@
 #include "camlink/lk_log.h"
 #include "command/numbers.h"
 #include "link/link_mgr_access.h"
+#include "link/poll_wait.h"
 
 namespace {
 
@@ -50,6 +51,11 @@ CLinkMgr::CLinkMgr()
     pthread_mutex_destroy(&m_queueMutex);
     throw;
   }
+  if (camlink::InitMonotonicCond(&m_queueChanged) != 0) {
+    pthread_mutex_destroy(&m_cardMutex);
+    pthread_mutex_destroy(&m_queueMutex);
+    throw std::bad_alloc();
+  }
 }
 
 CLinkMgr::~CLinkMgr() {
@@ -58,6 +64,7 @@ CLinkMgr::~CLinkMgr() {
   m_playList.clear();
   m_infoAnswer.clear();
   m_statAnswer.clear();
+  pthread_cond_destroy(&m_queueChanged);
   pthread_mutex_destroy(&m_cardMutex);
   pthread_mutex_destroy(&m_queueMutex);
 }

@@ -1,6 +1,5 @@
 #include "link/poll_wait.h"
 
-#include <errno.h>
 #include <time.h>
 
 #include <atomic>
@@ -8,27 +7,56 @@
 namespace camlink {
 namespace {
 
-void SleepOnePoll() {
-  struct timespec left = {0, kPollNanoseconds};
-  while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+class MonotonicClock : public PollClock {
+ public:
+  int64_t NowNs() override {
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000000000LL + now.tv_nsec;
   }
-}
 
-std::atomic<PollSleepFn> g_sleep{nullptr};
+  void WaitUntil(pthread_cond_t* cond, pthread_mutex_t* mutex, int64_t deadlineNs) override {
+    struct timespec deadline;
+    deadline.tv_sec = static_cast<time_t>(deadlineNs / 1000000000LL);
+    deadline.tv_nsec = static_cast<long>(deadlineNs % 1000000000LL);
+    pthread_cond_timedwait(cond, mutex, &deadline);
+  }
+};
+
+MonotonicClock g_realClock;
+std::atomic<PollClock*> g_testClock{nullptr};
 
 }  // namespace
 
-void PollWait(pthread_mutex_t* held) {
-  pthread_mutex_unlock(held);
-  PollSleepFn sleep = g_sleep.load(std::memory_order_acquire);
-  if (sleep != nullptr) {
-    sleep();
-  } else {
-    SleepOnePoll();
-  }
-  pthread_mutex_lock(held);
+PollClock& RealPollClock() { return g_realClock; }
+
+void SetPollClockForTest(PollClock* clock) { g_testClock.store(clock); }
+
+int InitMonotonicCond(pthread_cond_t* cond) {
+  pthread_condattr_t attr;
+  int rc = pthread_condattr_init(&attr);
+  if (rc != 0) return rc;
+  rc = pthread_condattr_setclock(&attr, CLOCK_MONOTONIC);
+  if (rc == 0) rc = pthread_cond_init(cond, &attr);
+  pthread_condattr_destroy(&attr);
+  return rc;
 }
 
-void SetPollSleepForTest(PollSleepFn sleep) { g_sleep.store(sleep, std::memory_order_release); }
+PollTicker::PollTicker(pthread_cond_t* cond, pthread_mutex_t* mutex)
+    : m_clock(g_testClock.load() != nullptr ? *g_testClock.load() : g_realClock),
+      m_cond(cond),
+      m_mutex(mutex),
+      m_nextPoll(m_clock.NowNs() + kPollNs) {}
+
+int PollTicker::Wait() {
+  m_clock.WaitUntil(m_cond, m_mutex, m_nextPoll);
+  int64_t now = m_clock.NowNs();
+  int due = 0;
+  while (now >= m_nextPoll) {
+    ++due;
+    m_nextPoll += kPollNs;
+  }
+  return due;
+}
 
 }  // namespace camlink

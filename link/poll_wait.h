@@ -2,25 +2,66 @@
 #define CAMLINK_LINK_POLL_WAIT_H_
 
 #include <pthread.h>
+#include <stdint.h>
 
 namespace camlink {
 
-// One poll of the two waits (the master's WaitCmdQueue, the slave's
-// WaitRequest): called with `held` locked, it releases the mutex, sleeps one
-// 20 ms poll and takes the mutex again. Both waits go through this one seam so
-// that a test can count polls instead of sleeping them.
-void PollWait(pthread_mutex_t* held);
-
-// Poll length and the number of polls in one second of waiting.
-const long kPollNanoseconds = 20L * 1000 * 1000;
+// The two waits (the master's WaitCmdQueue, the slave's WaitRequest) count
+// 20 ms polls on the monotonic clock: 50 polls make a second and they give up
+// after 60 seconds. Between polls they sleep on the queue condition, which
+// every change they wait for signals, so an answer or a request wakes its
+// waiter at once instead of at the next poll.
+const int64_t kPollNs = 20LL * 1000 * 1000;
 const int kPollBudgetMs = 1000;
 const int kPollStepMs = 20;
-// Whole seconds a wait lasts before it gives up.
 const int kWaitSeconds = 60;
 
-// Replaces the sleep of a poll (null restores the real one). For tests.
-typedef void (*PollSleepFn)();
-void SetPollSleepForTest(PollSleepFn sleep);
+// Time and sleep of the waits. The one real clock is the monotonic clock; a
+// test replaces it to count polls instead of sleeping them.
+class PollClock {
+ public:
+  virtual int64_t NowNs() = 0;
+  // Called with `mutex` held and returns with it held again. Returns when
+  // `cond` is signalled, when `deadlineNs` has come, or spuriously.
+  virtual void WaitUntil(pthread_cond_t* cond, pthread_mutex_t* mutex, int64_t deadlineNs) = 0;
+
+ protected:
+  ~PollClock() {}
+};
+
+PollClock& RealPollClock();
+// Replaces the clock of every wait (null restores the real one). For tests.
+void SetPollClockForTest(PollClock* clock);
+
+// Initialises a condition that waits on the monotonic clock.
+int InitMonotonicCond(pthread_cond_t* cond);
+
+// The polls of one wait, counted from the moment it starts.
+class PollTicker {
+ public:
+  PollTicker(pthread_cond_t* cond, pthread_mutex_t* mutex);
+  // Sleeps, with the mutex released, until the next poll is due or the
+  // condition is signalled. Returns how many polls have fallen due since the
+  // last call: 0 when woken early, 1 normally, more after a long stall.
+  int Wait();
+
+ private:
+  PollClock& m_clock;
+  pthread_cond_t* m_cond;
+  pthread_mutex_t* m_mutex;
+  int64_t m_nextPoll;
+};
+
+// The one-second countdown of a wait: each 50th poll takes a second off.
+// Returns true when a second has gone.
+inline bool CountPoll(int& budgetMs) {
+  if (budgetMs > kPollStepMs) {
+    budgetMs -= kPollStepMs;
+    return false;
+  }
+  budgetMs = kPollBudgetMs;
+  return true;
+}
 
 }  // namespace camlink
 

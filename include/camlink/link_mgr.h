@@ -112,6 +112,7 @@ class CAMLINK_API CLinkMgr : public CLinkUtil {
 
   pthread_mutex_t m_queueMutex;
   pthread_mutex_t m_cardMutex;
+  pthread_cond_t m_queueChanged;  // signalled when an answer, request or removal lands
   std::atomic<unsigned char> m_machineId;
   std::vector<unsigned char> m_ejectQueue;
   std::vector<unsigned char> m_loadQueue;

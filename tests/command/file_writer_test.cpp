@@ -2,37 +2,17 @@
 // link, with mode 0644, and never reporting a failed write as success.
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "camlink/link_if.h"
 #include "command/file_writer.h"
 #include "link/link_mgr_access.h"
+#include "support/full_disk.h"
 #include "support/link_test.h"
 
 namespace camlink_test {
 namespace {
-
-// Limits the size of files this process writes, as a full disk would.
-class FullDisk {
- public:
-  explicit FullDisk(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &m_saved);
-    m_oldHandler = signal(SIGXFSZ, SIG_IGN);
-    struct rlimit limit = {bytes, m_saved.rlim_max};
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FullDisk() {
-    setrlimit(RLIMIT_FSIZE, &m_saved);
-    signal(SIGXFSZ, m_oldHandler);
-  }
-
- private:
-  struct rlimit m_saved;
-  void (*m_oldHandler)(int);
-};
 
 class FileWriterTest : public LinkTest {};
 

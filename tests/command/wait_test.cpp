@@ -1,48 +1,26 @@
-// The two waits: the master's WaitCmdQueue and the slave's WaitRequest. Their
-// 20 ms polls go through the poll seam, so the 60-second time-outs are proved
-// by counting polls instead of sleeping them.
+// The two waits: the master's WaitCmdQueue and the slave's WaitRequest. They
+// run on a virtual clock here, so the 60-second time-outs are proved by
+// counting their 20 ms polls instead of sleeping them.
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <functional>
 
 #include "link/link_mgr_access.h"
-#include "link/poll_wait.h"
+#include "support/fake_poll_clock.h"
 #include "support/link_test.h"
 
 namespace camlink_test {
 namespace {
 
-// Counts polls and runs an action, with the queue mutex released, at a chosen
-// poll.
-std::atomic<int> g_polls{0};
-int g_actionAt = -1;
-std::function<void()> g_action;
-
-void CountingPoll() {
-  int poll = ++g_polls;
-  if (poll == g_actionAt && g_action) g_action();
-}
-
 class WaitTest : public LinkTest {
  protected:
-  void SetUp() override {
-    LinkTest::SetUp();
-    g_polls = 0;
-    g_actionAt = -1;
-    g_action = nullptr;
-    camlink::SetPollSleepForTest(&CountingPoll);
-  }
-  void TearDown() override {
-    g_action = nullptr;
-    LinkTest::TearDown();
-  }
-  void AtPoll(int poll, std::function<void()> action) {
-    g_actionAt = poll;
-    g_action = std::move(action);
-  }
+  void AtPoll(int poll, std::function<void()> action) { m_clock.AtPoll(poll, std::move(action)); }
+  int Polls() const { return m_clock.Polls(); }
   size_t QueueSize() { return LinkMgrAccess::QueueSize(Mgr()); }
+
+ private:
+  VirtualPollClock m_clock;
 };
 
 TEST_F(WaitTest, UnansweredCommandTimesOutAfterExactly3000Polls) {
@@ -53,7 +31,7 @@ TEST_F(WaitTest, UnansweredCommandTimesOutAfterExactly3000Polls) {
   q.respSub = 1;
   q.error = 2;
   EXPECT_EQ(Mgr().WaitCmdQueue(q), -1);
-  EXPECT_EQ(g_polls.load(), 3000);
+  EXPECT_EQ(Polls(), 3000);
   EXPECT_EQ(LogCount(hostsim::kWarn, "WaitCmdQueue", "Cmd_Fmt Timeout!"), 1);
   EXPECT_EQ(LogCount(hostsim::kTrace, "WaitCmdQueue", "Erase Queue(Cmd_Fmt)"), 1);
   EXPECT_EQ(QueueSize(), 0u);
@@ -75,7 +53,7 @@ TEST_F(WaitTest, AnswerMarkedThreeSecondsIntoTheWaitEndsItAtTheNextPoll) {
     ASSERT_EQ(Mgr().RespCmdQueue(answer), 0);
   });
   EXPECT_EQ(Mgr().WaitCmdQueue(q), 0);
-  EXPECT_EQ(g_polls.load(), 150);
+  EXPECT_EQ(Polls(), 150);
   EXPECT_EQ(q.resp, 3);
   EXPECT_EQ(q.respSub, 8UL);
   EXPECT_EQ(QueueSize(), 0u);
@@ -105,7 +83,7 @@ TEST_F(WaitTest, DeletingTheAwaitedEntryEndsTheWaitWithinOnePoll) {
     ASSERT_EQ(Mgr().DeleteCmdQueue(gone), 0);
   });
   EXPECT_EQ(Mgr().WaitCmdQueue(q), -1);
-  EXPECT_EQ(g_polls.load(), 10);
+  EXPECT_EQ(Polls(), 10);
   EXPECT_EQ(LogCount(hostsim::kWarn, "WaitCmdQueue", "Cmd_Fmt is Deleted!"), 1);
   EXPECT_EQ(q.resp, 21);  // the caller's record is not changed
   EXPECT_EQ(q.respSub, 0xFFFFFFFFUL);
@@ -115,7 +93,7 @@ TEST_F(WaitTest, UnreceivedRequestTimesOutAfterExactly3000Polls) {
   BecomeSlave3D();
   LinkQueue q = Queue(LK_CMD_DEL);
   EXPECT_EQ(Mgr().WaitRequest(q), -1);
-  EXPECT_EQ(g_polls.load(), 3000);
+  EXPECT_EQ(Polls(), 3000);
   EXPECT_EQ(q.timeout, 0);  // the countdown lives in the caller's record
   EXPECT_EQ(LogCount(hostsim::kWarn, "WaitRequest", "Cmd_Del Timeout!"), 1);
 }
@@ -130,7 +108,7 @@ TEST_F(WaitTest, RequestArrivingMidWaitIsTaken) {
   });
   LinkQueue q = Queue(LK_CMD_SVG);
   EXPECT_EQ(Mgr().WaitRequest(q), 0);
-  EXPECT_EQ(g_polls.load(), 120);
+  EXPECT_EQ(Polls(), 120);
   EXPECT_EQ(q.timeout, 58);  // two whole seconds went by
   EXPECT_EQ(QueueSize(), 0u);
 }
@@ -156,7 +134,7 @@ TEST_F(WaitTest, WaitsAreRoleGated) {
   EXPECT_EQ(Mgr().WaitCmdQueue(q), -1);
   BecomeSyncMaster();
   EXPECT_EQ(Mgr().WaitRequest(q), -1);
-  EXPECT_EQ(g_polls.load(), 0);
+  EXPECT_EQ(Polls(), 0);
 }
 
 }  // namespace

@@ -1,5 +1,4 @@
-// The waits against answers and requests arriving on other threads, in real
-// time.
+// The waits against answers, removals and requests arriving on other threads.
 
 #include <gtest/gtest.h>
 #include <time.h>
@@ -9,35 +8,34 @@
 
 #include "link/link_mgr_access.h"
 #include "link/poll_wait.h"
+#include "support/fake_poll_clock.h"
 #include "support/link_test.h"
 
 namespace camlink_test {
 namespace {
-
-// A real 20 ms poll that is counted.
-std::atomic<int> g_polls{0};
-
-void RealCountedPoll() {
-  struct timespec poll = {0, 20 * 1000 * 1000};
-  nanosleep(&poll, nullptr);
-  ++g_polls;
-}
 
 void SleepMs(int ms) {
   struct timespec t = {ms / 1000, (ms % 1000) * 1000000L};
   nanosleep(&t, nullptr);
 }
 
-class WaitThreads : public LinkTest {
- protected:
-  void SetUp() override {
-    LinkTest::SetUp();
-    g_polls = 0;
+// The real clock, counting the polls that fall due.
+class CountingRealClock : public camlink::PollClock {
+ public:
+  CountingRealClock() { camlink::SetPollClockForTest(this); }
+  ~CountingRealClock() { camlink::SetPollClockForTest(nullptr); }
+  int64_t NowNs() override { return camlink::RealPollClock().NowNs(); }
+  void WaitUntil(pthread_cond_t* cond, pthread_mutex_t* mutex, int64_t deadlineNs) override {
+    camlink::RealPollClock().WaitUntil(cond, mutex, deadlineNs);
+    if (NowNs() >= deadlineNs) ++polls;
   }
+  std::atomic<int> polls{0};
 };
 
+class WaitThreads : public LinkTest {};
+
 TEST_F(WaitThreads, MarkedAnswerEndsTheMastersWaitWithinOnePoll) {
-  camlink::SetPollSleepForTest(&RealCountedPoll);
+  CountingRealClock clock;
   BecomeMaster3D();
   LinkQueue q = Queue(LK_CMD_FMT);
   ASSERT_EQ(Mgr().SetCmdQueue(q, ""), 0);
@@ -46,22 +44,59 @@ TEST_F(WaitThreads, MarkedAnswerEndsTheMastersWaitWithinOnePoll) {
     SleepMs(110);
     LinkQueue answer = Queue(LK_CMD_FMT);
     answer.resp = 12;
-    pollsAtAnswer = g_polls.load();
+    pollsAtAnswer = clock.polls.load();
     EXPECT_EQ(Mgr().RespCmdQueue(answer), 0);
   });
   EXPECT_EQ(Mgr().WaitCmdQueue(q), 0);
-  int pollsAtReturn = g_polls.load();
+  int pollsAtReturn = clock.polls.load();
   answering.join();
   EXPECT_EQ(q.resp, 12);
   EXPECT_GE(pollsAtAnswer.load(), 1);
   EXPECT_LE(pollsAtReturn - pollsAtAnswer.load(), 1);
 }
 
-TEST_F(WaitThreads, RequestQueuedByTheIntakeThreadEndsTheSlavesWait) {
+// With the clock stopped no poll ever falls due: only the change itself can
+// end these waits.
+TEST_F(WaitThreads, AnswerWakesTheMastersWaitWithoutAPoll) {
+  FrozenPollClock clock;
+  BecomeMaster3D();
+  LinkQueue q = Queue(LK_CMD_CHKSUM);
+  ASSERT_EQ(Mgr().SetCmdQueue(q, ""), 0);
+  std::thread answering([&] {
+    SleepMs(30);
+    LinkQueue answer = Queue(LK_CMD_CHKSUM);
+    answer.resp = 4;
+    EXPECT_EQ(Mgr().RespCmdQueue(answer), 0);
+  });
+  EXPECT_EQ(Mgr().WaitCmdQueue(q), 0);
+  answering.join();
+  EXPECT_EQ(q.resp, 4);
+  EXPECT_GE(clock.Waits(), 1);
+  EXPECT_EQ(clock.SafetyExpiries(), 0);
+}
+
+TEST_F(WaitThreads, RemovalWakesTheMastersWaitWithoutAPoll) {
+  FrozenPollClock clock;
+  BecomeMaster3D();
+  LinkQueue q = Queue(LK_CMD_FMT);
+  ASSERT_EQ(Mgr().SetCmdQueue(q, ""), 0);
+  std::thread deleting([&] {
+    SleepMs(30);
+    LinkQueue gone = Queue(LK_CMD_FMT);
+    EXPECT_EQ(Mgr().DeleteCmdQueue(gone), 0);
+  });
+  EXPECT_EQ(Mgr().WaitCmdQueue(q), -1);
+  deleting.join();
+  EXPECT_EQ(LogCount(hostsim::kWarn, "WaitCmdQueue", "Cmd_Fmt is Deleted!"), 1);
+  EXPECT_EQ(clock.SafetyExpiries(), 0);
+}
+
+TEST_F(WaitThreads, ArrivingRequestWakesTheSlavesWaitWithoutAPoll) {
+  FrozenPollClock clock;
   BecomeSlave3D();
   WriteFile(Path("Cmd_Del"), "[CMD] Cmd_Del\n");
   std::thread intake([&] {
-    SleepMs(50);
+    SleepMs(30);
     std::string path = Path("Cmd_Del");
     LinkQueue arrived = Queue(LK_CMD_NONE);
     EXPECT_EQ(Mgr().RequestCmd(&path[0], arrived), 0);
@@ -69,7 +104,9 @@ TEST_F(WaitThreads, RequestQueuedByTheIntakeThreadEndsTheSlavesWait) {
   LinkQueue q = Queue(LK_CMD_DEL);
   EXPECT_EQ(Mgr().WaitRequest(q), 0);
   intake.join();
+  EXPECT_EQ(q.timeout, 60);
   EXPECT_EQ(LinkMgrAccess::QueueSize(Mgr()), 0u);
+  EXPECT_EQ(clock.SafetyExpiries(), 0);
 }
 
 TEST_F(WaitThreads, MasterQueueUnderWaitsAnswersAndDeletesFromManyThreads) {

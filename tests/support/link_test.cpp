@@ -23,7 +23,6 @@ int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) {
 
 void LinkTest::SetUp() {
   LinkMgrAccess::Reset();
-  camlink::SetPollSleepForTest(nullptr);
   unsetenv("MODE3D");
   unsetenv("MODESYNC");
   unsetenv("MODELL");
@@ -39,7 +38,7 @@ void LinkTest::SetUp() {
 }
 
 void LinkTest::TearDown() {
-  camlink::SetPollSleepForTest(nullptr);
+  camlink::SetPollClockForTest(nullptr);
   LinkMgrAccess::Reset();
   if (!m_dir.empty()) nftw(m_dir.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
   unsetenv("LK_FILE_DIR");

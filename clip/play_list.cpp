@@ -1,0 +1,160 @@
+// The 3D master's publication of its right-eye clips: one shot's last clip,
+// or the whole play list with the copy that tells whether it changed.
+
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "camlink/link_mgr.h"
+#include "clip/clip_list_file.h"
+#include "clip/cmd_file.h"
+#include "hostlib/clip_library.h"
+#include "link/log.h"
+#include "link/mutex_lock.h"
+
+namespace {
+
+bool SameEntry(const PlayClipInfo& a, const PlayClipInfo& b) {
+  return a.slotNo == b.slotNo && a.clipName == b.clipName && a.duration == b.duration;
+}
+
+// The last right-eye clip of `shot`, in the slave's numbering. -1 after
+// logging why, on SetMasterClip's behalf.
+int LastRightClip(CShot& shot, PlayClipInfo& info) {
+  I3DPair* pair = shot.Get3DPair();
+  if (pair == nullptr) return -1;
+  q7_middle_clip_manager::CClipIterator clips;
+  if (pair->GetRightClipList(clips) != 0) {
+    LK_LOG_AS("SetMasterClip", LK_LOG_ERROR, "GetRightClipList() Err");
+    return -1;
+  }
+  clips.Reverse();
+  IClip* last = clips.Current();
+  CClip clip;
+  if (last == nullptr || last->GetClip(clip) != 0) {
+    LK_LOG_AS("SetMasterClip", LK_LOG_ERROR, "clipIt.Current() Err");
+    return -1;
+  }
+  unsigned long duration = 0;
+  unsigned long slot = 0;
+  std::string name;
+  if (camlink::ReadClipInfo(clip, duration, slot, name) != 0) {
+    // All three again, so the log shows each result.
+    int durationResult = clip.GetDuration(duration);
+    int slotResult = clip.GetSlotNumber(slot);
+    int nameResult = clip.GetName(name);
+    LK_LOG_AS("SetMasterClip", LK_LOG_ERROR, "GetClipInfo(%d,%d,%d) Err", durationResult,
+              slotResult, nameResult);
+    return -1;
+  }
+  info.slotNo = camlink::ToSlaveSlot(slot);
+  info.clipName = name;
+  info.duration = static_cast<uint32_t>(duration);
+  LK_LOG_AS("SetMasterClip", LK_LOG_TRACE, "ClipInfo(%d:%s:%d)", static_cast<int>(info.slotNo),
+            info.clipName.c_str(), static_cast<int>(info.duration));
+  return 0;
+}
+
+// One right-eye clip as published. Queries that fail leave values the slave
+// refuses (slot all ones, no name), so a clip that could not be read never
+// pairs by accident.
+PlayClipInfo PublishedClip(IClip* listed) {
+  CClip clip;
+  if (listed != nullptr) listed->GetClip(clip);
+  unsigned long duration = 0;
+  unsigned long slot = 0xFFFFFFFFUL;
+  std::string name;
+  clip.GetDuration(duration);
+  clip.GetSlotNumber(slot);
+  clip.GetName(name);
+  PlayClipInfo info;
+  info.slotNo = camlink::ToSlaveSlot(slot);
+  info.clipName = name;
+  info.duration = static_cast<uint32_t>(duration);
+  return info;
+}
+
+}  // namespace
+
+int CLinkMgr::SetMasterClip(LK_CMD_TYPE type, CShot* shot) {
+  if (Role() != LK_MACHINE_3D_MASTER || shot == nullptr) return -1;
+  try {
+    camlink::FileWriter writer;
+    if (!camlink::OpenCmdFileToWrite(writer, type, __func__)) return -1;
+    std::string content = camlink::CmdLine(type);
+    PlayClipInfo clip;
+    int result = LastRightClip(*shot, clip);
+    if (result == 0) {
+      camlink::AppendClipLine(content, clip);
+      camlink::AppendTotalLine(content, clip.duration);
+    }
+    // On failure the file keeps only its "[CMD]" line.
+    if (!writer.WriteAndClose(content)) {
+      LK_LOG(LK_LOG_ERROR, "Write Err");
+      return -1;
+    }
+    return result;
+  } catch (const std::exception&) {
+    LK_LOG(LK_LOG_ERROR, "Write Err");
+    return -1;
+  }
+}
+
+int CLinkMgr::SetMasterClipList(std::vector<CShot*>* shots, bool& same) {
+  same = false;
+  if (Role() != LK_MACHINE_3D_MASTER || shots == nullptr) return -1;
+  try {
+    camlink::FileWriter writer;
+    if (!camlink::OpenCmdFileToWrite(writer, LK_CMD_PL, __func__)) return -1;
+    std::string content = camlink::CmdLine(LK_CMD_PL);
+
+    camlink::MutexLock lock(&m_queueMutex);
+    std::vector<PlayClipInfo> published;
+    uint32_t total = 0;
+    size_t compareAt = 0;  // past the end once an entry differed
+    for (CShot* shot : *shots) {
+      I3DPair* pair = shot != nullptr ? shot->Get3DPair() : nullptr;
+      if (pair == nullptr) continue;
+      q7_middle_clip_manager::CClipIterator clips;
+      pair->GetRightClipList(clips);
+      for (clips.First(); !clips.IsEnd(); clips.Next()) {
+        PlayClipInfo clip = PublishedClip(clips.Current());
+        LK_LOG(LK_LOG_TRACE, "Add PlayList(%d:%s:%d)", static_cast<int>(clip.slotNo),
+               clip.clipName.c_str(), static_cast<int>(clip.duration));
+        camlink::AppendClipLine(content, clip);
+        if (compareAt < m_playList.size() && SameEntry(m_playList[compareAt], clip)) {
+          same = true;
+          ++compareAt;
+        } else {
+          same = false;
+          compareAt = m_playList.size();
+        }
+        published.push_back(clip);
+        total += clip.duration;
+      }
+    }
+    camlink::AppendTotalLine(content, total);
+    // The copy follows only a list that reached the file, so a failed write
+    // is published again on the next call.
+    if (!writer.WriteAndClose(content)) {
+      LK_LOG(LK_LOG_ERROR, "Write Err");
+      same = false;
+      return -1;
+    }
+    if (published.size() != m_playList.size() || !same) {
+      same = false;
+      m_playList.swap(published);
+    }
+    LK_LOG(LK_LOG_INFO, "SetMasterClipList(%d)", static_cast<int>(shots->size()));
+    return 0;
+  } catch (const std::exception&) {
+    LK_LOG(LK_LOG_ERROR, "Write Err");
+    same = false;
+    return -1;
+  }
+}
+
+void CLinkMgr::ClearPlayList() {
+  camlink::MutexLock lock(&m_queueMutex);
+  m_playList.clear();
+}

@@ -1,0 +1,113 @@
+// Shots, 3D pair objects and the CShot values of the in-memory clip library.
+
+#include "hostsim/sim_shot.h"
+
+#include <algorithm>
+
+namespace hostsim {
+namespace {
+
+void Fill(q7_middle_clip_manager::CClipIterator& clips,
+          const std::vector<std::shared_ptr<SimClip>>& from) {
+  clips.Clear();
+  for (const std::shared_ptr<SimClip>& clip : from) clips.Add(clip.get());
+}
+
+}  // namespace
+
+Sim3DPair::Sim3DPair() : m_answers() {}
+
+Sim3DPair::~Sim3DPair() {}
+
+Sim3DPair& Sim3DPair::AddRight(SimClip& clip) {
+  m_right.push_back(clip.shared_from_this());
+  return *this;
+}
+
+Sim3DPair& Sim3DPair::AddLeft(SimClip& clip) {
+  m_left.push_back(clip.shared_from_this());
+  return *this;
+}
+
+Sim3DPair& Sim3DPair::Set(PairQuery query, bool answer) {
+  m_answers[static_cast<int>(query)] = answer;
+  return *this;
+}
+
+int Sim3DPair::GetRightClipList(q7_middle_clip_manager::CClipIterator& clips) {
+  if (int code = ResultOf(Op::kRightClipList)) return code;
+  Fill(clips, m_right);
+  return 0;
+}
+
+int Sim3DPair::GetLeftClipList(q7_middle_clip_manager::CClipIterator& clips) {
+  if (int code = ResultOf(Op::kRightClipList)) return code;
+  Fill(clips, m_left);
+  return 0;
+}
+
+SimShot::SimShot() { SetBody(std::make_shared<CShotBody>()); }
+
+SimShot& SimShot::Add(SimClip& clip) {
+  Body()->AddClip(clip);
+  return *this;
+}
+
+SimShot& SimShot::AddRight(SimClip& clip) {
+  Pair().AddRight(clip);
+  return *this;
+}
+
+Sim3DPair& SimShot::Pair() { return Body()->MakePair(); }
+
+SimShot& SimShot::Fail(Op op, int code) {
+  Body()->Fail(op, code);
+  return *this;
+}
+
+SimShot& SimShot::Heal(Op op) {
+  Body()->Heal(op);
+  return *this;
+}
+
+}  // namespace hostsim
+
+CShotBody::CShotBody() {}
+CShotBody::~CShotBody() {}
+
+void CShotBody::AddClip(hostsim::SimClip& clip) { m_clips.push_back(clip.shared_from_this()); }
+
+bool CShotBody::Holds(const CClipBody* clip) const {
+  return std::any_of(m_clips.begin(), m_clips.end(),
+                     [clip](const std::shared_ptr<CClipBody>& own) { return own.get() == clip; });
+}
+
+int CShotBody::GetClipList(q7_middle_clip_manager::CClipIterator& clips) const {
+  if (int code = ResultOf(hostsim::Op::kOwnClipList)) return code;
+  hostsim::Fill(clips, m_clips);
+  return 0;
+}
+
+hostsim::Sim3DPair& CShotBody::MakePair() {
+  if (!m_pair) m_pair.reset(new hostsim::Sim3DPair());
+  return *m_pair;
+}
+
+// CShot: a value that refers to a shot body; an empty value has no clips and
+// no 3D pair object.
+
+CShot::CShot() {}
+CShot::CShot(const CShot& other) : m_body(other.m_body) {}
+CShot& CShot::operator=(const CShot& other) {
+  m_body = other.m_body;
+  return *this;
+}
+CShot::~CShot() {}
+
+void CShot::SetBody(std::shared_ptr<CShotBody> body) { m_body = std::move(body); }
+
+int CShot::GetClipList(q7_middle_clip_manager::CClipIterator& clips) const {
+  return m_body ? m_body->GetClipList(clips) : -1;
+}
+
+I3DPair* CShot::Get3DPair() const { return m_body ? m_body->Pair() : nullptr; }
