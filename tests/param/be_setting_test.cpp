@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "camlink/link_util.h"
-#include "support/file_size_limit.h"
+#include "support/full_disk.h"
 #include "support/link_test.h"
 
 namespace camlink_test {
@@ -105,7 +105,7 @@ TEST_F(BESettingTest, MissingFileIsNoChange) {
 TEST_F(BESettingTest, WriterFailures) {
   std::string setting = "A,B";
   {
-    FileSizeLimit full(4);
+    FullDisk full(4);
     EXPECT_EQ(Mgr().SetBESetting(setting), -1);
   }
   EXPECT_EQ(LogCount(hostsim::kError, "SetBESetting", "Write Err"), 1);

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "camlink/link_util.h"
-#include "support/file_size_limit.h"
+#include "support/full_disk.h"
 #include "support/link_test.h"
 
 namespace camlink_test {
@@ -200,7 +200,7 @@ TEST_F(ScalarParamsTest, AFullDiskFailsEveryWriterWithItsWriteMessage) {
   for (const Operation& op : Writers()) {
     int result = 0;
     {
-      FileSizeLimit full(4);
+      FullDisk full(4);
       result = op.call(Mgr());
     }
     EXPECT_EQ(result, -1) << op.function;

@@ -8,7 +8,7 @@
 
 #include "camlink/link_if.h"
 #include "camlink/link_util.h"
-#include "support/file_size_limit.h"
+#include "support/full_disk.h"
 #include "support/link_test.h"
 
 namespace camlink_test {
@@ -140,7 +140,7 @@ TEST_F(SeekTest, WriterAndReaderFailures) {
 
 TEST_F(SeekTest, AFullDiskIsAFailedWrite) {
   {
-    FileSizeLimit full(8);
+    FullDisk full(8);
     EXPECT_EQ(Mgr().SetMasterSeekPos(10, 250, nullptr), -1);
   }
   EXPECT_EQ(LogCount(hostsim::kError, "SetMasterSeekPos", "Write Err"), 1);
