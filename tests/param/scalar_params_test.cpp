@@ -10,6 +10,7 @@
 
 #include "camlink/link_util.h"
 #include "support/full_disk.h"
+#include "support/invalid_line.h"
 #include "support/link_test.h"
 
 namespace camlink_test {
@@ -97,12 +98,7 @@ TEST_F(ScalarParamsTest, StrictAndLenientReadersDiffer) {
     unsigned long strict = 77;
     EXPECT_EQ(Mgr().GetParamULong(LK_NOTIFY_STRIDETYPE, strict), c.strictResult);
     EXPECT_EQ(strict, c.strictValue);
-    if (!c.invalidLine.empty()) {
-      EXPECT_EQ(LogCount(hostsim::kWarn, "GetParamULong", "Invalid line(" + c.invalidLine + ")"),
-                1);
-    } else {
-      EXPECT_EQ(hostsim::SimLog::CountContaining("Invalid line"), 0);
-    }
+    ExpectInvalidLineWarning("GetParamULong", c.invalidLine);
     int lenient = 55;
     EXPECT_EQ(Mgr().GetStrideTypeOfMaster(lenient), c.lenientResult);
     EXPECT_EQ(lenient, c.lenientValue);

@@ -9,6 +9,7 @@
 #include "camlink/link_if.h"
 #include "camlink/link_util.h"
 #include "support/full_disk.h"
+#include "support/invalid_line.h"
 #include "support/link_test.h"
 
 namespace camlink_test {
@@ -72,12 +73,7 @@ TEST_F(SeekTest, SlaveReaderLineRules) {
     EXPECT_EQ(ReadSeek(c.content, nullptr), c.result);
     EXPECT_EQ(first, c.first);
     EXPECT_EQ(second, c.second);
-    if (!c.invalidLine.empty()) {
-      EXPECT_EQ(LogCount(hostsim::kWarn, "GetSlaveSeekPos", "Invalid line(" + c.invalidLine + ")"),
-                1);
-    } else {
-      EXPECT_EQ(hostsim::SimLog::CountContaining("Invalid line"), 0);
-    }
+    ExpectInvalidLineWarning("GetSlaveSeekPos", c.invalidLine);
   }
 }
 

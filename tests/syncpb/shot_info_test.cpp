@@ -7,6 +7,7 @@
 #include "camlink/link_if.h"
 #include "camlink/link_util.h"
 #include "support/link_test.h"
+#include "syncpb/shot_info_records.h"
 
 namespace camlink_test {
 namespace {
@@ -42,15 +43,8 @@ class ShotInfoTest : public LinkTest {
   // as all nines.
   int ReadAnswer(const std::string& content, SyncPbShotInfo& info) {
     WriteFile(Path("answer.cmp"), content);
-    info = Nines();
+    info = ShotInfoFilledWith(9);
     return Mgr().GetShotInfoResp(Path("answer.cmp").c_str(), &info);
-  }
-  static SyncPbShotInfo Nines() {
-    SyncPbShotInfo info;
-    for (unsigned char& byte : info.startTc) byte = 9;
-    info.duration = info.codecNo = info.frameRate = info.listNo = 9;
-    info.frameRateFlag = 9;
-    return info;
   }
 };
 

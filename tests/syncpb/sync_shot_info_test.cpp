@@ -9,6 +9,7 @@
 #include "camlink/link_util.h"
 #include "hostsim/clip_library.h"
 #include "support/link_test.h"
+#include "syncpb/shot_info_records.h"
 
 namespace camlink_test {
 namespace {
@@ -37,13 +38,7 @@ class SyncShotInfoTest : public LinkTest {
   }
 
   // A record whose every field says "not written".
-  static SyncPbShotInfo Untouched() {
-    SyncPbShotInfo info;
-    for (unsigned char& byte : info.startTc) byte = 0xEE;
-    info.duration = info.codecNo = info.frameRate = info.listNo = 0xEE;
-    info.frameRateFlag = 0xEE;
-    return info;
-  }
+  static SyncPbShotInfo Untouched() { return ShotInfoFilledWith(0xEE); }
 
   hostsim::SimCard card;
   hostsim::SimShot shot;
