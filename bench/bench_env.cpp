@@ -6,6 +6,7 @@
 
 #include "hostsim/sim_log.h"
 #include "link/link_mgr_access.h"
+#include "support/role_env.h"
 
 namespace camlink_bench {
 namespace {
@@ -28,16 +29,7 @@ BenchEnv::~BenchEnv() {
 }
 
 void BenchEnv::SetRole(const char* mode3d, const char* modesync) {
-  if (mode3d != nullptr) {
-    setenv("MODE3D", mode3d, 1);
-  } else {
-    unsetenv("MODE3D");
-  }
-  if (modesync != nullptr) {
-    setenv("MODESYNC", modesync, 1);
-  } else {
-    unsetenv("MODESYNC");
-  }
+  camlink_test::SetRoleVariables(mode3d, modesync);
   Mgr().SetMachineIdFromEnv();
 }
 
