@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include "card/card_test_support.h"
+#include "support/full_disk.h"
 
 namespace camlink_test {
 namespace {
@@ -175,7 +176,7 @@ TEST_F(CardTablesTest, UnopenableFileFailsButKeepsTheNewRecord) {
 TEST_F(CardTablesTest, WriteThatDoesNotFitIsAFailure) {
   BecomeMaster3D();
   {
-    FileSizeLimit full(8);
+    FullDisk full(8);
     EXPECT_EQ(Mgr().ChangeMasterCardInfo(0, info, status), -1);
     EXPECT_EQ(Mgr().ChangeMasterCardStat(0, status, true), -1);
     EXPECT_EQ(Mgr().CreateMasterCardInfo(), -1);
@@ -189,7 +190,7 @@ TEST_F(CardTablesTest, WriteThatDoesNotFitIsAFailure) {
 
   BecomeSlave3D();
   {
-    FileSizeLimit full(8);
+    FullDisk full(8);
     EXPECT_EQ(Mgr().ChangeSlaveCardStat(0, status, true), -1);
   }
   EXPECT_EQ(hostsim::SimLog::CountContaining("[LK]CreateRespFile write err(Size:"), 1);

@@ -1,9 +1,7 @@
 #include "card/card_test_support.h"
 
-#include <signal.h>
 #include <stdio.h>
 #include <string.h>
-#include <sys/resource.h>
 
 namespace camlink_test {
 namespace {
@@ -91,23 +89,6 @@ int CardTest::ReadInfo(const std::string& name, _CARD_INFO (&info)[2],
 int CardTest::ReadStat(const std::string& name, _CARD_STATUS (&status)[2]) {
   std::string path = Path(name);
   return Mgr().GetExtCardStat(&path[0], status);
-}
-
-FileSizeLimit::FileSizeLimit(unsigned long bytes) {
-  struct rlimit limit;
-  getrlimit(RLIMIT_FSIZE, &limit);
-  m_oldSoft = limit.rlim_cur;
-  m_oldHandler = signal(SIGXFSZ, SIG_IGN);
-  limit.rlim_cur = bytes;
-  setrlimit(RLIMIT_FSIZE, &limit);
-}
-
-FileSizeLimit::~FileSizeLimit() {
-  struct rlimit limit;
-  getrlimit(RLIMIT_FSIZE, &limit);
-  limit.rlim_cur = m_oldSoft;
-  setrlimit(RLIMIT_FSIZE, &limit);
-  signal(SIGXFSZ, m_oldHandler);
 }
 
 }  // namespace camlink_test

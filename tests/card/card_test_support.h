@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 
 #include <string>
 
@@ -27,20 +26,6 @@ class CardTest : public LinkTest {
  protected:
   int ReadInfo(const std::string& name, _CARD_INFO (&info)[2], _CARD_STATUS (&status)[2]);
   int ReadStat(const std::string& name, _CARD_STATUS (&status)[2]);
-};
-
-// Lets no file grow past `bytes` for one scope, so that a write fails as on a
-// full card (the signal the kernel sends for it is ignored meanwhile).
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(unsigned long bytes);
-  ~FileSizeLimit();
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
- private:
-  rlim_t m_oldSoft;
-  void (*m_oldHandler)(int);
 };
 
 }  // namespace camlink_test
