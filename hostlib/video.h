@@ -110,9 +110,15 @@ class HOSTLIB_API CTimecode {
   int SetString(const std::string& text);     // "hh:mm:ss:ff", "." before ff for drop frame
   int GetString(std::string& text, bool withStandard) const;
 
+  // Clip-library side: the timecode holds no data (a clip without a readable
+  // start timecode) until SetData or SetString gives it some; reading its
+  // data, count or text and stepping it fail meanwhile.
+  void ClearData();
+
  private:
   unsigned char m_data[4];
   unsigned long m_videoStd;
+  bool m_hasData;
 };
 
 #endif  // HOSTLIB_VIDEO_H_

@@ -3,6 +3,8 @@
 
 #include "hostsim/clip_body.h"
 
+#include <algorithm>
+
 #include <string.h>
 
 using hostsim::Op;
@@ -76,4 +78,14 @@ int CClip::GetName(std::string& name) const {
   if (int code = m_body->ResultOf(Op::kName)) return code;
   name = m_body->Name();
   return 0;
+}
+
+void CClipBody::AddHolder(const CShotBody* shot) {
+  if (std::find(m_holders.begin(), m_holders.end(), shot) == m_holders.end()) {
+    m_holders.push_back(shot);
+  }
+}
+
+void CClipBody::RemoveHolder(const CShotBody* shot) {
+  m_holders.erase(std::remove(m_holders.begin(), m_holders.end(), shot), m_holders.end());
 }

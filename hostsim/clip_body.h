@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "hostlib/clip.h"
 #include "hostlib/host_api.h"
@@ -34,6 +35,8 @@ struct VideoProperties {
 
 }  // namespace hostsim
 
+class CShotBody;
+
 class HOSTLIB_API CClipBody : public IClip,
                               public hostsim::FaultSwitch,
                               public std::enable_shared_from_this<CClipBody> {
@@ -58,11 +61,18 @@ class HOSTLIB_API CClipBody : public IClip,
   CClipBody& SetFrameRate(unsigned long code, bool flag);
   CClipBody& SetStartTimecode(const unsigned char (&bytes)[4]);
 
+  // The shots that hold this clip among their own clips, kept by the shots
+  // themselves so that finding a clip's shot does not scan every shot.
+  const std::vector<const CShotBody*>& Holders() const { return m_holders; }
+  void AddHolder(const CShotBody* shot);
+  void RemoveHolder(const CShotBody* shot);
+
  private:
   std::string m_name;
   unsigned long m_slot;
   unsigned long m_duration;
   hostsim::VideoProperties m_video;
+  std::vector<const CShotBody*> m_holders;
 };
 
 namespace hostsim {

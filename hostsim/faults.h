@@ -21,6 +21,7 @@ enum class Op : int {
   kFrameRate,      // CClipUtil::GetFrameRate
   kCodec,          // video accessor: GetCodec
   kStartTimecode,  // video accessor: GetStartTimecode
+  kStartTimecodeData,  // video accessor: GetStartTimecode answers, its timecode holds no data
   kOtherVideo,     // video accessor: any of the eleven other properties
   kOwnClipList,    // CShot::GetClipList
   kRightClipList,  // I3DPair::GetRightClipList (and the left list)

@@ -10,14 +10,13 @@ SimCard::~SimCard() {}
 
 SimClip& SimCard::AddClip(const std::string& name, unsigned long duration) {
   m_clips.push_back(std::make_shared<SimClip>(name, m_slot, duration));
+  m_byName[name].push_back(m_clips.back().get());
   return *m_clips.back();
 }
 
 SimClip* SimCard::Clip(const std::string& name) const {
-  for (const std::shared_ptr<SimClip>& clip : m_clips) {
-    if (clip->Name() == name) return clip.get();
-  }
-  return nullptr;
+  std::unordered_map<std::string, std::deque<SimClip*>>::const_iterator named = m_byName.find(name);
+  return named == m_byName.end() || named->second.empty() ? nullptr : named->second.front();
 }
 
 bool SimCard::DeleteClip(const std::string& name) {
@@ -25,6 +24,7 @@ bool SimCard::DeleteClip(const std::string& name) {
       std::find_if(m_clips.begin(), m_clips.end(),
                    [&name](const std::shared_ptr<SimClip>& clip) { return clip->Name() == name; });
   if (it == m_clips.end()) return false;
+  m_byName[name].pop_front();  // the first of that name is the one found
   m_deleted.push_back(*it);
   m_clips.erase(it);
   return true;
@@ -32,13 +32,10 @@ bool SimCard::DeleteClip(const std::string& name) {
 
 int SimCard::FindClip(const std::string& name, CClip& clip) {
   if (int code = ResultOf(Op::kFindClip)) return code;
-  for (const std::shared_ptr<SimClip>& candidate : m_clips) {
-    if (candidate->Name() == name) {
-      clip.SetBody(candidate);
-      return 0;
-    }
-  }
-  return -1;
+  SimClip* found = Clip(name);
+  if (found == nullptr) return -1;
+  clip.SetBody(found->shared_from_this());
+  return 0;
 }
 
 int SimCard::Search(CClip& clip, q7_middle_clip_manager::ICondition& condition,

@@ -4,8 +4,10 @@
 // A memory card of the in-memory clip library: the card root of one slot and
 // the clips recorded on it.
 
+#include <deque>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "hostlib/host_api.h"
@@ -44,6 +46,8 @@ class HOSTLIB_API SimCard : public q7_middle_clip_manager::CRoot, public FaultSw
   unsigned long m_slot;
   std::vector<std::shared_ptr<SimClip>> m_clips;    // in recording order
   std::vector<std::shared_ptr<SimClip>> m_deleted;  // kept for handles still out
+  // The clips of each name in recording order, so a name is found at once.
+  std::unordered_map<std::string, std::deque<SimClip*>> m_byName;
 };
 
 }  // namespace hostsim

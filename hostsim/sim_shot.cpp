@@ -73,13 +73,19 @@ SimShot& SimShot::Heal(Op op) {
 }  // namespace hostsim
 
 CShotBody::CShotBody() {}
-CShotBody::~CShotBody() {}
 
-void CShotBody::AddClip(hostsim::SimClip& clip) { m_clips.push_back(clip.shared_from_this()); }
+CShotBody::~CShotBody() {
+  for (const std::shared_ptr<CClipBody>& clip : m_clips) clip->RemoveHolder(this);
+}
+
+void CShotBody::AddClip(hostsim::SimClip& clip) {
+  m_clips.push_back(clip.shared_from_this());
+  clip.AddHolder(this);
+}
 
 bool CShotBody::Holds(const CClipBody* clip) const {
-  return std::any_of(m_clips.begin(), m_clips.end(),
-                     [clip](const std::shared_ptr<CClipBody>& own) { return own.get() == clip; });
+  const std::vector<const CShotBody*>& holders = clip->Holders();
+  return std::find(holders.begin(), holders.end(), this) != holders.end();
 }
 
 int CShotBody::GetClipList(q7_middle_clip_manager::CClipIterator& clips) const {

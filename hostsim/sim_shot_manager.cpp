@@ -8,23 +8,29 @@ SimShotManager::~SimShotManager() {}
 
 SimShot& SimShotManager::NewShot() {
   m_made.emplace_back();
-  m_shots.push_back(m_made.back());
+  Know(m_made.back());
   return m_made.back();
 }
 
-void SimShotManager::Add(const CShot& shot) { m_shots.push_back(shot); }
+void SimShotManager::Add(const CShot& shot) { Know(shot); }
+
+void SimShotManager::Know(const CShot& shot) {
+  m_position.emplace(shot.Body().get(), m_shots.size());
+  m_shots.push_back(shot);
+}
 
 int SimShotManager::GetShot(CShot& shot, CClip& clip) {
   if (int code = ResultOf(Op::kFindShot)) return code;
   const CClipBody* wanted = clip.Body().get();
   if (wanted == nullptr) return -1;
-  for (const CShot& known : m_shots) {
-    if (known.Body() && known.Body()->Holds(wanted)) {
-      shot = known;
-      return 0;
-    }
+  size_t first = m_shots.size();
+  for (const CShotBody* holder : wanted->Holders()) {
+    std::unordered_map<const CShotBody*, size_t>::const_iterator known = m_position.find(holder);
+    if (known != m_position.end() && known->second < first) first = known->second;
   }
-  return -1;
+  if (first == m_shots.size()) return -1;
+  shot = m_shots[first];
+  return 0;
 }
 
 }  // namespace hostsim

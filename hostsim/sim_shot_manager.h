@@ -5,6 +5,7 @@
 // finds the shot that a clip belongs to.
 
 #include <deque>
+#include <unordered_map>
 
 #include "hostlib/host_api.h"
 #include "hostlib/shot.h"
@@ -27,8 +28,12 @@ class HOSTLIB_API SimShotManager : public CShotManager, public FaultSwitch {
   int GetShot(CShot& shot, CClip& clip) override;
 
  private:
+  void Know(const CShot& shot);
+
   std::deque<SimShot> m_made;
   std::deque<CShot> m_shots;
+  // Where each shot first became known: the first known holder of a clip wins.
+  std::unordered_map<const CShotBody*, size_t> m_position;
 };
 
 }  // namespace hostsim

@@ -97,7 +97,13 @@ void EncodeData(const Label& l, const hostsim::VideoStandard& standard, unsigned
 
 }  // namespace
 
-CTimecode::CTimecode() : m_data{0, 0, 0, 0}, m_videoStd(hostsim::DefaultVideoStandard().code) {}
+CTimecode::CTimecode()
+    : m_data{0, 0, 0, 0}, m_videoStd(hostsim::DefaultVideoStandard().code), m_hasData(true) {}
+
+void CTimecode::ClearData() {
+  for (unsigned char& byte : m_data) byte = 0;
+  m_hasData = false;
+}
 
 int CTimecode::SetData(unsigned char* data) {
   if (data == nullptr) return -1;
@@ -105,11 +111,12 @@ int CTimecode::SetData(unsigned char* data) {
   Label l;
   if (!DecodeData(data, standard, l)) return -1;
   EncodeData(l, standard, m_data);
+  m_hasData = true;
   return 0;
 }
 
 int CTimecode::GetData(unsigned char* data) const {
-  if (data == nullptr) return -1;
+  if (data == nullptr || !m_hasData) return -1;
   for (int i = 0; i < 4; ++i) data[i] = m_data[i];
   return 0;
 }
@@ -117,6 +124,10 @@ int CTimecode::GetData(unsigned char* data) const {
 int CTimecode::SetVideoStd(unsigned long standardCode) {
   const hostsim::VideoStandard* standard = hostsim::FindVideoStandard(standardCode);
   if (standard == nullptr) return -1;
+  if (!m_hasData) {
+    m_videoStd = standard->code;
+    return 0;
+  }
   // The label is kept when the new standard has it, otherwise it restarts.
   Label l;
   if (!DecodeData(m_data, StandardOf(m_videoStd), l) || !IsValidLabel(l, *standard)) {
@@ -130,7 +141,7 @@ int CTimecode::SetVideoStd(unsigned long standardCode) {
 int CTimecode::Increment(long frames) {
   const hostsim::VideoStandard& standard = StandardOf(m_videoStd);
   Label l;
-  if (!DecodeData(m_data, standard, l)) return -1;
+  if (!m_hasData || !DecodeData(m_data, standard, l)) return -1;
   long long perDay = static_cast<long long>(FramesPerDay(standard));
   long long total = static_cast<long long>(LabelToFrames(l, standard)) + frames % perDay;
   total = ((total % perDay) + perDay) % perDay;  // wraps at midnight both ways
@@ -139,7 +150,7 @@ int CTimecode::Increment(long frames) {
 }
 
 int CTimecode::GetTotalFrame(unsigned long* frames) const {
-  if (frames == nullptr) return -1;
+  if (frames == nullptr || !m_hasData) return -1;
   const hostsim::VideoStandard& standard = StandardOf(m_videoStd);
   Label l;
   if (!DecodeData(m_data, standard, l)) return -1;
@@ -162,13 +173,14 @@ int CTimecode::SetString(const std::string& text) {
   Label l{h, m, s, f};
   if (!IsValidLabel(l, standard)) return -1;
   EncodeData(l, standard, m_data);
+  m_hasData = true;
   return 0;
 }
 
 int CTimecode::GetString(std::string& text, bool withStandard) const {
   const hostsim::VideoStandard& standard = StandardOf(m_videoStd);
   Label l;
-  if (!DecodeData(m_data, standard, l)) return -1;
+  if (!m_hasData || !DecodeData(m_data, standard, l)) return -1;
   char buf[48];
   snprintf(buf, sizeof buf, "%02u:%02u:%02u%c%02u", l.hours, l.minutes, l.seconds,
            standard.dropFrame ? '.' : ':', l.frames);

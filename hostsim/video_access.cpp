@@ -36,6 +36,10 @@ int VideoAccess::GetCodec(CCodec& codec) {
 
 int VideoAccess::GetStartTimecode(CTimecode& timecode) {
   if (int code = m_clip->ResultOf(Op::kStartTimecode)) return code;
+  if (m_clip->ResultOf(Op::kStartTimecodeData) != 0) {
+    timecode.ClearData();
+    return 0;
+  }
   unsigned char bytes[4];
   memcpy(bytes, m_clip->Video().startTimecode, sizeof bytes);
   return timecode.SetData(bytes);

@@ -119,6 +119,31 @@ TEST(TimecodeTest, InvalidDataOrStandardIsRefusedAndNothingChanges) {
   EXPECT_EQ(tc.GetVideoStd(), 0x010000B2UL);
 }
 
+// A clip without a readable start timecode hands out a timecode without data.
+TEST(TimecodeTest, ATimecodeWithoutDataFailsEveryReadUntilItIsSetAgain) {
+  CTimecode tc = At(0x010000B2, "01:02:03:04");
+  tc.ClearData();
+  unsigned char data[4] = {9, 9, 9, 9};
+  unsigned long frames = 7;
+  std::string text = "kept";
+  EXPECT_NE(tc.GetData(data), 0);
+  EXPECT_EQ(data[0], 9);
+  EXPECT_NE(tc.GetTotalFrame(&frames), 0);
+  EXPECT_EQ(frames, 7UL);
+  EXPECT_NE(tc.GetString(text, false), 0);
+  EXPECT_NE(tc.Increment(1), 0);
+  EXPECT_EQ(tc.SetVideoStd(0x02000058), 0);  // the standard can still change
+  EXPECT_NE(tc.GetData(data), 0);
+
+  unsigned char noon[4] = {0x00, 0x00, 0x00, 0x12};
+  ASSERT_EQ(tc.SetData(noon), 0);
+  EXPECT_EQ(Text(tc), "12:00:00:00");
+  EXPECT_EQ(Total(tc), 1036800UL);
+  tc.ClearData();
+  ASSERT_EQ(tc.SetString("00:00:01:00"), 0);
+  EXPECT_EQ(Total(tc), 24UL);
+}
+
 TEST(FrameRateTest, NominalRatesAndScanLines) {
   struct Case {
     unsigned long code;

@@ -1,0 +1,21 @@
+#include "command/cmd_file_writer.h"
+
+namespace camlink {
+
+void LogOpenFailed(const char* function, WriterWording wording, const std::string& path) {
+  if (wording == WriterWording::kErr) {
+    LK_LOG_AS(function, LK_LOG_ERROR, "%s open err", path.c_str());
+  } else {
+    LK_LOG_AS(function, LK_LOG_ERROR, "%s open error", path.c_str());
+  }
+}
+
+void LogWriteFailed(const char* function, WriterWording wording) {
+  if (wording == WriterWording::kErr) {
+    LK_LOG_AS(function, LK_LOG_ERROR, "Write Err");
+  } else {
+    LK_LOG_AS(function, LK_LOG_ERROR, "Write Error");
+  }
+}
+
+}  // namespace camlink

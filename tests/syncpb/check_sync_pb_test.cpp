@@ -1,0 +1,169 @@
+// The master's decision where synchronized playback starts.
+
+#include <gtest/gtest.h>
+
+#include <stdio.h>
+
+#include <string>
+
+#include "camlink/link_util.h"
+#include "support/link_test.h"
+
+namespace camlink_test {
+namespace {
+
+// One to one at 30 frames a second without drop frames: a day is 2592000
+// frames, noon is frame 1296000.
+const unsigned long kOneToOne = 0x010000B2;
+const unsigned long kPulldown = 0x02000058;
+
+// The four timecode bytes of "hh:mm:ss:ff", binary-coded decimal, frames first.
+void SetStart(SyncPbShotInfo& info, const char* label) {
+  unsigned h = 0, m = 0, s = 0, f = 0;
+  ASSERT_EQ(sscanf(label, "%u:%u:%u:%u", &h, &m, &s, &f), 4) << label;
+  auto bcd = [](unsigned v) { return static_cast<unsigned char>(((v / 10) << 4) | (v % 10)); };
+  info.startTc[0] = bcd(f);
+  info.startTc[1] = bcd(s);
+  info.startTc[2] = bcd(m);
+  info.startTc[3] = bcd(h);
+}
+
+SyncPbShotInfo Shot(const char* start, unsigned long duration, unsigned long frameRate = kOneToOne,
+                    unsigned long codecNo = 3, int flag = 0) {
+  SyncPbShotInfo info = SyncPbShotInfo();
+  SetStart(info, start);
+  info.duration = duration;
+  info.codecNo = codecNo;
+  info.frameRate = frameRate;
+  info.frameRateFlag = flag;
+  info.listNo = 7;
+  return info;
+}
+
+const unsigned long kUntouched = 777777;
+
+struct Case {
+  const char* what;
+  SyncPbShotInfo l;
+  SyncPbShotInfo r;
+  unsigned long masterPos;
+  int result;
+  unsigned long masterPosAfter;
+  unsigned long slaveOffsetAfter;
+  hostsim::LogLevel level;
+  std::string message;
+};
+
+class CheckSyncPbTest : public LinkTest {
+ protected:
+  void Check(const Case& c) {
+    SCOPED_TRACE(c.what);
+    hostsim::SimLog::Clear();
+    SyncPbShotInfo l = c.l;
+    SyncPbShotInfo r = c.r;
+    unsigned long masterPos = c.masterPos;
+    unsigned long slaveOffset = kUntouched;
+    EXPECT_EQ(Mgr().CheckSyncPb(l, 0, masterPos, r, slaveOffset), c.result);
+    EXPECT_EQ(masterPos, c.masterPosAfter);
+    EXPECT_EQ(slaveOffset, c.slaveOffsetAfter);
+    EXPECT_EQ(LogCount(c.level, "CheckSyncPb", c.message), 1);
+  }
+};
+
+TEST_F(CheckSyncPbTest, DecidesWhoMovesFromTheStartTimecodes) {
+  const Case cases[] = {
+      {"same start: the slave joins at the master's position",
+       Shot("10:00:00:00", 100), Shot("10:00:00:00", 100), 40, 1, 40, 40, hostsim::kInfo,
+       "R Offset -> (40)"},
+      {"slave starts later, master before it: the master moves there",
+       Shot("10:00:00:00", 500), Shot("10:00:03:10", 100), 40, 2, 100, 0, hostsim::kInfo,
+       "L Offset -> (100)"},
+      {"slave starts later, master past it: the slave joins",
+       Shot("10:00:00:00", 100), Shot("10:00:03:10", 500), 150, 1, 150, 50, hostsim::kInfo,
+       "R Offset -> (50)"},
+      {"slave starts earlier, its shot over before the master's position",
+       Shot("10:00:03:10", 100), Shot("10:00:00:00", 50), 0, 0, 0, kUntouched, hostsim::kInfo,
+       "SyncPB NG"},
+      // 23:59:50:00 to 00:00:05:00 is 450 frames over midnight; the master
+      // moves to exactly where the slave's shot begins.
+      {"master's shot starts before midnight, the slave's after",
+       Shot("23:59:50:00", 1000), Shot("00:00:05:00", 100), 100, 2, 450, 0, hostsim::kInfo,
+       "L Offset -> (450)"},
+      {"formats differ in the frame-rate flag only",
+       Shot("10:00:00:00", 100, kOneToOne, 3, 0), Shot("10:00:00:00", 100, kOneToOne, 3, 1), 40,
+       0, 40, kUntouched, hostsim::kError, "FormatErr(L:(3/10000b2/0) R:(3/10000b2/1)"},
+      {"formats differ in the codec number",
+       Shot("10:00:00:00", 100, kOneToOne, 3), Shot("10:00:00:00", 100, kOneToOne, 5), 40, 0,
+       40, kUntouched, hostsim::kError, "FormatErr(L:(3/10000b2/0) R:(5/10000b2/0)"},
+      {"formats differ in the frame rate",
+       Shot("10:00:00:00", 100, kOneToOne), Shot("10:00:00:00", 100, kPulldown), 40, 0, 40,
+       kUntouched, hostsim::kError, "FormatErr(L:(3/10000b2/0) R:(3/2000058/0)"},
+      // Across midnight the other way the slave's shot started 450 frames
+      // earlier: the difference is negative and the slave offset rests on
+      // the uncorrected difference.
+      {"slave's shot starts before midnight, the master's after",
+       Shot("00:00:05:00", 1000), Shot("23:59:50:00", 1000), 100, 0, 100, kUntouched,
+       hostsim::kInfo, "SyncPB NG"},
+      {"the slave's offset must lie within the slave's shot",
+       Shot("10:00:00:00", 100), Shot("10:00:00:00", 40), 40, 0, 40, kUntouched, hostsim::kInfo,
+       "SyncPB NG"},
+      {"the master moves only within its own shot",
+       Shot("10:00:00:00", 100), Shot("10:00:03:10", 100), 40, 0, 40, kUntouched,
+       hostsim::kInfo, "SyncPB NG"},
+      // At 24 frames with pulldown one second is 30 pulldown frames, and a
+      // 100-frame shot is 125 of them.
+      {"positions compare in pulldown frames",
+       Shot("10:00:00:00", 100, kPulldown), Shot("10:00:01:00", 100, kPulldown), 10, 2, 30, 0,
+       hostsim::kInfo, "L Offset -> (30)"},
+  };
+  for (const Case& c : cases) Check(c);
+}
+
+TEST_F(CheckSyncPbTest, TheInfoLineShowsBothShotsAndTheTwoDifferences) {
+  SyncPbShotInfo l = Shot("23:59:50:00", 1000);
+  SyncPbShotInfo r = Shot("00:00:05:00", 100);
+  l.listNo = 4;
+  r.listNo = 9;
+  unsigned long masterPos = 100;
+  unsigned long slaveOffset = 0;
+  ASSERT_EQ(Mgr().CheckSyncPb(l, 60, masterPos, r, slaveOffset), 2);
+  EXPECT_EQ(LogCount(hostsim::kInfo, "CheckSyncPb",
+                     "L(TOP:23:59:50:00 CUR:23:59:52:00(2591760)[LIST 4:SHOT (N:60 P:100):DUR "
+                     "(N:1000 P:1000)]) R(TOP:00:00:05:00(150)[LIST 9:DUR 100] D(S:450 "
+                     "O:2591650)"),
+            1);
+}
+
+// The current position feeds a 32-bit long: 0xFFFFFFFF frames is one frame
+// back on every target.
+TEST_F(CheckSyncPbTest, TheCurrentPositionAdvancesAsA32BitCount) {
+  SyncPbShotInfo l = Shot("10:00:00:00", 100);
+  SyncPbShotInfo r = Shot("10:00:00:00", 100);
+  unsigned long masterPos = 40;
+  unsigned long slaveOffset = 0;
+  ASSERT_EQ(Mgr().CheckSyncPb(l, 0xFFFFFFFFUL, masterPos, r, slaveOffset), 1);
+  EXPECT_EQ(hostsim::SimLog::CountContaining("CUR:09:59:59:29(1079999)"), 1);
+}
+
+TEST_F(CheckSyncPbTest, AStartTimecodeTheFrameRateCannotHoldFailsBeforeAnyDecision) {
+  struct TimecodeCase {
+    bool badMaster;
+    std::string message;
+  } cases[] = {{true, "InitTimecode(L Base) Err"}, {false, "InitTimecode(R Base) Err"}};
+  for (const TimecodeCase& c : cases) {
+    hostsim::SimLog::Clear();
+    SyncPbShotInfo l = Shot("10:00:00:00", 100, kPulldown);
+    SyncPbShotInfo r = Shot("10:00:00:00", 100, kPulldown);
+    SetStart(c.badMaster ? l : r, "10:00:00:29");  // no frame 29 at 24 a second
+    unsigned long masterPos = 40;
+    unsigned long slaveOffset = kUntouched;
+    EXPECT_EQ(Mgr().CheckSyncPb(l, 0, masterPos, r, slaveOffset), 0);
+    EXPECT_EQ(masterPos, 40UL);
+    EXPECT_EQ(slaveOffset, kUntouched);
+    EXPECT_EQ(LogCount(hostsim::kError, "CheckSyncPb", c.message), 1) << c.message;
+    EXPECT_EQ(hostsim::SimLog::CountContaining("SyncPB NG"), 0);
+  }
+}
+
+}  // namespace
+}  // namespace camlink_test
