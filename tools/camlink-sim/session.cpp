@@ -248,7 +248,7 @@ void Session::Crossed(const std::string& file, const std::string& expected) {
   Entry crossing = crossings.front();
   crossings.pop_front();
   Side receiver = crossing.peer == "master" ? Side::kMaster : Side::kSlave;
-  AddStep(receiver, file + " as it arrived", std::to_string(crossing.detail.size()) + " bytes",
+  AddStep(receiver, "content of the arrived " + file, std::to_string(crossing.detail.size()) + " bytes",
           crossing.detail == expected ? ""
                                       : "expected " + OneLine(expected) + "\ngot      " + OneLine(crossing.detail),
           false, crossing.atNs);

@@ -145,7 +145,7 @@ bool WriteSvgDiagram(const std::string& path, const std::vector<Entry>& entries,
         Arrow(body, e, row + 4, e.kind == Entry::kDropped);
         break;
       case Entry::kWaitBegun:
-        SideText(body, e.camera, row, "\xE2\x8F\xB3 " + e.title + " \xE2\x80\xA6 waiting", "class=\"quiet\"", "");
+        SideText(body, e.camera, row, e.title + " \xE2\x80\xA6 waiting", "class=\"quiet\"", "");
         break;
       case Entry::kCorrupted:
         SideText(body, e.camera, row, "transport corrupts " + e.title + ": " + e.detail,
