@@ -9,10 +9,6 @@
 namespace camsim {
 namespace {
 
-bool EndsWith(const std::string& text, const std::string& tail) {
-  return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
-
 Record Reaction(const std::string& file, const std::string& function, const std::string& call, int code) {
   return Record("reaction").Set("file", file).Set("fn", function).Set("call", call).Set("code", code);
 }
@@ -25,7 +21,7 @@ void CameraHost::React(const Arrival& arrival) {
     ReactToLostCompletion(name, arrival.error);
     return;
   }
-  if (EndsWith(name, ".cmp")) {
+  if (IsCompletionFile(name)) {
     std::string typeName = name.substr(0, name.size() - 4);
     ReactToCompletion(name, static_cast<LK_CMD_TYPE>(m_mgr.GetCmdType(typeName)));
     return;

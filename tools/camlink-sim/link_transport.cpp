@@ -17,11 +17,12 @@ const int kFrameTimeoutMs = 5000;
 const int kIdlePollMs = 100;
 const size_t kMaxNameLength = 64;
 
-bool EndsWith(const std::string& text, const std::string& tail) {
-  return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
-
 }  // namespace
+
+bool IsCompletionFile(const std::string& name) {
+  static const std::string kTail = ".cmp";
+  return name.size() > kTail.size() && name.compare(name.size() - kTail.size(), kTail.size(), kTail) == 0;
+}
 
 bool ReadWholeFile(const std::string& path, std::string& content) {
   std::ifstream in(path, std::ios::binary);
@@ -87,7 +88,7 @@ CarryOutcome LinkTransport::Carry(const std::string& name, int* dropError) {
                           .Set("to", m_peer).Set("content", content).Set("error", rule.error));
       // Only a completion file's loss is told to the other side: there the
       // master waits for it. A sender knows of its own lost command itself.
-      if (EndsWith(name, ".cmp")) {
+      if (IsCompletionFile(name)) {
         Send({"lost", name, std::to_string(rule.error), std::to_string(NowNs())});
       }
       if (dropError != nullptr) *dropError = rule.error;

@@ -70,6 +70,9 @@ class LinkTransport {
   std::atomic<bool> m_stop{false};
 };
 
+// A completion file's name: the command's name and ".cmp".
+bool IsCompletionFile(const std::string& name);
+
 // Whole-file helpers for the exchange directory.
 bool ReadWholeFile(const std::string& path, std::string& content);
 

@@ -43,14 +43,6 @@ void Session::Section(const std::string& title) {
   m_transcript.Add(e);
 }
 
-void Session::Note(const std::string& text) {
-  FlushBefore(INT64_MAX);
-  Entry e{Entry::kNote};
-  e.atNs = NowNs();
-  e.title = text;
-  m_transcript.Add(e);
-}
-
 int Session::Send(Side side, const std::string& action, const std::vector<std::string>& args) {
   int id = m_nextId++;
   Message request{"call", std::to_string(id), action};

@@ -39,7 +39,6 @@ class Session {
   Session(Transcript& transcript, CameraProcess& master, CameraProcess& slave);
 
   void Section(const std::string& title);
-  void Note(const std::string& text);
 
   // A host action on one camera, checked.
   Record Do(Side side, const Want& want, const std::string& action,
