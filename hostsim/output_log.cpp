@@ -1,6 +1,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include <atomic>
 #include <mutex>
 
 #include "hostlib/output_log.h"
@@ -13,6 +14,7 @@ struct LogStore {
   std::mutex mutex;
   std::vector<LogLine> lines;
   bool echo = getenv("HOSTSIM_LOG_ECHO") != nullptr;
+  std::atomic<bool> recording{true};
 };
 
 LogStore& Store() {
@@ -27,6 +29,7 @@ const char* LevelName(LogLevel level) {
 
 void Record(LogLevel level, long line, const char* message) {
   LogStore& store = Store();
+  if (!store.recording.load(std::memory_order_relaxed)) return;
   std::lock_guard<std::mutex> lock(store.mutex);
   store.lines.push_back(LogLine{level, line, message != nullptr ? message : ""});
   if (store.echo) fprintf(stderr, "[%s] %s\n", LevelName(level), message);
@@ -57,6 +60,8 @@ int SimLog::CountContaining(const std::string& part) {
   for (const LogLine& l : Store().lines) n += (l.text.find(part) != std::string::npos);
   return n;
 }
+
+void SimLog::SetRecording(bool recording) { Store().recording.store(recording); }
 
 void SimLog::SetEcho(bool echo) {
   std::lock_guard<std::mutex> lock(Store().mutex);

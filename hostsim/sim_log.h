@@ -29,6 +29,9 @@ class HOSTLIB_API SimLog {
   // Lines that hold `part` anywhere, at any level.
   static int CountContaining(const std::string& part);
   static void SetEcho(bool echo);
+  // Off: lines are neither recorded nor echoed (benchmarks measure the link
+  // library, not the recorder). On by default.
+  static void SetRecording(bool recording);
 };
 
 }  // namespace hostsim

@@ -11,6 +11,7 @@
 
 #include "link/link_mgr_access.h"
 #include "link/poll_wait.h"
+#include "support/role_env.h"
 
 namespace camlink_test {
 namespace {
@@ -45,16 +46,7 @@ void LinkTest::TearDown() {
 }
 
 void LinkTest::SetRole(const char* mode3d, const char* modesync) {
-  if (mode3d != nullptr) {
-    setenv("MODE3D", mode3d, 1);
-  } else {
-    unsetenv("MODE3D");
-  }
-  if (modesync != nullptr) {
-    setenv("MODESYNC", modesync, 1);
-  } else {
-    unsetenv("MODESYNC");
-  }
+  SetRoleVariables(mode3d, modesync);
   Mgr().SetMachineIdFromEnv();
 }
 
