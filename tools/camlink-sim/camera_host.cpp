@@ -150,9 +150,11 @@ void CameraHost::Handle(const Message& request) {
     m_reporter.Send(reply.Set("id", id));
     return;
   }
-  m_reporter.Send(Record("started").Set("id", id).Set("at", NowNs()));
   std::lock_guard<std::mutex> lock(m_mutex);
   m_waits.emplace_back([this, &entry, name, args, id] {
+    // Told from the waiting thread itself, so that what the simulator does
+    // next (deleting the awaited entry, say) meets a wait already under way.
+    m_reporter.Send(Record("started").Set("id", id).Set("at", NowNs()));
     Record reply = Run(entry, name, args);
     m_reporter.ForwardLog();
     m_reporter.Send(reply.Set("id", id));
