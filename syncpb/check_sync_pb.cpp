@@ -142,9 +142,10 @@ int CLinkUtil::CheckSyncPb(SyncPbShotInfo& master, unsigned long curNative,
 
     uint32_t position = Low32(masterPos);
     uint32_t s = StartDifference(clock);
-    // The slave's offset rests on the plain difference, before any midnight
-    // correction.
-    uint32_t o = position - (clock.rb - clock.lb);
+    // The slave's offset rests on the same start difference as the master's
+    // move, midnight included: a slave shot that began before midnight is as
+    // far ahead as its timecodes say.
+    uint32_t o = position - s;
     uint32_t lDuration = Low32(NativeToPulldown(master.duration, master.frameRate));
     uint32_t rDuration = Low32(NativeToPulldown(slave.duration, slave.frameRate));
 

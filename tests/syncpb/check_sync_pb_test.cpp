@@ -99,10 +99,12 @@ TEST_F(CheckSyncPbTest, DecidesWhoMovesFromTheStartTimecodes) {
        Shot("10:00:00:00", 100, kOneToOne), Shot("10:00:00:00", 100, kPulldown), 40, 0, 40,
        kUntouched, hostsim::kError, "FormatErr(L:(3/10000b2/0) R:(3/2000058/0)"},
       // Across midnight the other way the slave's shot started 450 frames
-      // earlier: the difference is negative and the slave offset rests on
-      // the uncorrected difference.
+      // earlier: the slave joins 450 frames past the master's position.
       {"slave's shot starts before midnight, the master's after",
-       Shot("00:00:05:00", 1000), Shot("23:59:50:00", 1000), 100, 0, 100, kUntouched,
+       Shot("00:00:05:00", 1000), Shot("23:59:50:00", 1000), 100, 1, 100, 550, hostsim::kInfo,
+       "R Offset -> (550)"},
+      {"slave's shot starts before midnight and is over by the master's position",
+       Shot("00:00:05:00", 1000), Shot("23:59:50:00", 500), 100, 0, 100, kUntouched,
        hostsim::kInfo, "SyncPB NG"},
       {"the slave's offset must lie within the slave's shot",
        Shot("10:00:00:00", 100), Shot("10:00:00:00", 40), 40, 0, 40, kUntouched, hostsim::kInfo,
@@ -130,7 +132,7 @@ TEST_F(CheckSyncPbTest, TheInfoLineShowsBothShotsAndTheTwoDifferences) {
   EXPECT_EQ(LogCount(hostsim::kInfo, "CheckSyncPb",
                      "L(TOP:23:59:50:00 CUR:23:59:52:00(2591760)[LIST 4:SHOT (N:60 P:100):DUR "
                      "(N:1000 P:1000)]) R(TOP:00:00:05:00(150)[LIST 9:DUR 100] D(S:450 "
-                     "O:2591650)"),
+                     "O:4294966946)"),
             1);
 }
 

@@ -1,0 +1,192 @@
+#include "camera_host.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+
+#include <stdexcept>
+
+namespace camsim {
+namespace {
+
+const int kReplyTimeoutMs = 10000;
+
+// The role as the facade's queries tell it, to build the matching recording.
+LK_MACHINE_ID RoleOf(CLinkIF link) {
+  if (link.IsMaster()) return LK_MACHINE_3D_MASTER;
+  if (link.IsSlave()) return LK_MACHINE_3D_SLAVE;
+  if (link.IsSyncPbMaster()) return LK_MACHINE_SYNCPB_MASTER;
+  if (link.IsSyncPbSlave()) return LK_MACHINE_SYNCPB_SLAVE;
+  return LK_MACHINE_NONE;
+}
+
+}  // namespace
+
+const std::string& Args::Text(size_t i) const {
+  if (i >= m_words.size()) throw std::invalid_argument("argument " + std::to_string(i + 1) + " missing");
+  return m_words[i];
+}
+
+long Args::Int(size_t i) const {
+  const std::string& text = Text(i);
+  char* end = nullptr;
+  long value = strtol(text.c_str(), &end, 10);
+  if (text.empty() || *end != '\0') throw std::invalid_argument("not a number: " + text);
+  return value;
+}
+
+unsigned long Args::ULong(size_t i) const {
+  const std::string& text = Text(i);
+  char* end = nullptr;
+  unsigned long value = strtoul(text.c_str(), &end, 10);
+  if (text.empty() || text[0] == '-' || *end != '\0') {
+    throw std::invalid_argument("not an unsigned number: " + text);
+  }
+  return value;
+}
+
+CameraHost::CameraHost(const CameraConfig& config, CLinkMgr& mgr)
+    : m_config(config),
+      m_mgr(mgr),
+      m_library(RoleOf(m_link)),
+      m_reporter(config.controlFd, config.verboseLog),
+      m_transport(config.linkFd, config.dir, config.name, config.peer, m_reporter) {
+  RegisterActions();
+}
+
+CameraHost::~CameraHost() {
+  // A master wait still running ends once its entry is gone; a slave's
+  // WaitRequest runs out by itself (the simulator kills a camera that takes
+  // too long).
+  if (IsMasterSide()) {
+    for (int type = LK_CMD_PL; type <= LK_CMD_SERVICELOG; ++type) {
+      LinkQueue q = LinkQueue();
+      q.type = static_cast<LK_CMD_TYPE>(type);
+      m_link.DeleteCmdQueue(q);
+    }
+  }
+  for (std::thread& wait : m_waits) {
+    if (wait.joinable()) wait.join();
+  }
+}
+
+bool CameraHost::IsMasterSide() const {
+  CLinkIF link = m_link;
+  return link.IsMaster() || link.IsSyncPbMaster();
+}
+
+void CameraHost::RegisterActions() {
+  RegisterLinkActions();
+  RegisterCardActions();
+  Register3DActions();
+  RegisterSyncActions();
+  RegisterNotificationActions();
+}
+
+void CameraHost::Add(const std::string& name, Action action, bool background) {
+  m_actions[name] = ActionEntry{std::move(action), background};
+}
+
+Record CameraHost::Reply(const std::string& call, int code) {
+  return Record("reply").Set("call", call).Set("code", code);
+}
+
+LK_CMD_TYPE CameraHost::ParseType(const std::string& text) {
+  char* end = nullptr;
+  long number = strtol(text.c_str(), &end, 10);
+  if (!text.empty() && *end == '\0') return static_cast<LK_CMD_TYPE>(number);
+  std::string name = text;
+  int type = m_mgr.GetCmdType(name);
+  if (type == 0 && text != "none") throw std::invalid_argument("no such type: " + text);
+  return static_cast<LK_CMD_TYPE>(type);
+}
+
+std::string CameraHost::TypeName(LK_CMD_TYPE type) {
+  LinkQueue q = LinkQueue();
+  q.type = type;
+  std::string name = m_mgr.GetCmdName(q);
+  return name.empty() ? "type " + std::to_string(type) : name;
+}
+
+void CameraHost::SendReaction(Record reaction) {
+  m_reporter.ForwardLog();
+  m_reporter.Send(reaction.Set("at", NowNs()));
+}
+
+void CameraHost::CarryInto(Record& reply, const std::string& name) {
+  int error = 0;
+  CarryOutcome outcome = m_transport.Carry(name, &error);
+  reply.Set("carried", outcome == CarryOutcome::kSent      ? "sent"
+                       : outcome == CarryOutcome::kDropped ? "dropped"
+                                                           : "failed");
+  // The master's host learns of its own lost command from its transport and
+  // reports the failed exchange, naming the completion file it expected.
+  bool lostCommand = outcome == CarryOutcome::kDropped && IsMasterSide() &&
+                     name.compare(0, 4, "Cmd_") == 0 && name.find('.') == std::string::npos;
+  if (lostCommand) ReactToLostCompletion(name + ".cmp", error);
+}
+
+Record CameraHost::Run(const ActionEntry& entry, const std::string& name, const Args& args) {
+  try {
+    return entry.run(args);
+  } catch (const std::exception& e) {
+    return Reply(name, -999).Set("error", std::string("bad request: ") + e.what());
+  }
+}
+
+void CameraHost::Handle(const Message& request) {
+  // ["call", id, action, args...]
+  const std::string id = request.size() > 1 ? request[1] : "";
+  const std::string name = request.size() > 2 ? request[2] : "";
+  auto found = m_actions.find(name);
+  if (request.size() < 3 || request[0] != "call" || found == m_actions.end()) {
+    m_reporter.Send(Reply(name, -999).Set("id", id).Set("error", "no such host action"));
+    return;
+  }
+  Args args(std::vector<std::string>(request.begin() + 3, request.end()));
+  const ActionEntry& entry = found->second;
+  if (!entry.background) {
+    Record reply = Run(entry, name, args);
+    m_reporter.ForwardLog();
+    m_reporter.Send(reply.Set("id", id));
+    return;
+  }
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_waits.emplace_back([this, &entry, name, args, id] {
+    // Told from the waiting thread itself, so that what the simulator does
+    // next (deleting the awaited entry, say) meets a wait already under way.
+    m_reporter.Send(Record("started").Set("id", id).Set("at", NowNs()));
+    Record reply = Run(entry, name, args);
+    m_reporter.ForwardLog();
+    m_reporter.Send(reply.Set("id", id));
+  });
+}
+
+void CameraHost::Serve() {
+  for (;;) {
+    Message request;
+    WireResult r = ReceiveMessage(m_config.controlFd, request, -1, kReplyTimeoutMs);
+    if (r != WireResult::kOk) return;  // the simulator went away
+    if (!request.empty() && request[0] == "quit") return;
+    Handle(request);
+  }
+}
+
+int RunCamera(const CameraConfig& config) {
+  CLinkMgr* mgr = CLinkMgr::GetInstance();
+  if (mgr == nullptr) {
+    fprintf(stderr, "camlink-sim: %s: the link manager could not be created\n", config.name.c_str());
+    return 1;
+  }
+  // The host reads its role once the manager exists, as a camera does at start.
+  mgr->SetMachineIdFromEnv();
+  CameraHost host(config, *mgr);
+  std::thread arrivals([&host] {
+    host.Transport().ReceiveLoop([&host](const Arrival& arrival) { host.React(arrival); });
+  });
+  host.Serve();
+  host.Transport().Stop();
+  arrivals.join();
+  return 0;
+}
+
+}  // namespace camsim

@@ -1,0 +1,88 @@
+// Host actions on cards: reporting the camera's own cards to the link, and
+// the slot queue of card loads and ejects.
+
+#include <string.h>
+
+#include "camera_host.h"
+#include "recording.h"
+
+namespace camsim {
+
+void CameraHost::RegisterCardActions() {
+  // ReportCardInfo SLOT VERSION: the card in SLOT is the table's card VERSION.
+  Add("ReportCardInfo", [this](const Args& a) {
+    int slot = static_cast<int>(a.Int(0));
+    _CARD_INFO info;
+    _CARD_STATUS status;
+    MakeCard(IsMasterSide(), slot, static_cast<int>(a.Int(1)), info, status);
+    bool master = IsMasterSide();
+    int result = master ? m_mgr.ChangeMasterCardInfo(slot, info, status)
+                        : m_mgr.ChangeSlaveCardInfo(slot, info, status);
+    Record reply = Reply(std::string(master ? "ChangeMasterCardInfo(" : "ChangeSlaveCardInfo(") +
+                             std::to_string(slot) + ", " + info.cardId + ")",
+                         result);
+    if (result == 0) CarryInto(reply, master ? "N_Q7Inf" : "Cmd_Q7Inf.cmp");
+    return reply;
+  });
+
+  // ReportCardStat SLOT VERSION FORCE [FREE]: the card's status, with the
+  // free amount changed when FREE is given.
+  Add("ReportCardStat", [this](const Args& a) {
+    int slot = static_cast<int>(a.Int(0));
+    _CARD_INFO info;
+    _CARD_STATUS status;
+    MakeCard(IsMasterSide(), slot, static_cast<int>(a.Int(1)), info, status);
+    bool force = a.Int(2) != 0;
+    if (a.Count() > 3) status.rtFree = static_cast<int32_t>(a.Int(3));
+    bool master = IsMasterSide();
+    int result = master ? m_mgr.ChangeMasterCardStat(slot, status, force)
+                        : m_mgr.ChangeSlaveCardStat(slot, status, force);
+    Record reply = Reply(std::string(master ? "ChangeMasterCardStat(" : "ChangeSlaveCardStat(") +
+                             std::to_string(slot) + ", free " + std::to_string(status.rtFree) +
+                             (force ? ", forced)" : ")"),
+                         result);
+    if (result == 0) CarryInto(reply, master ? "N_Q7Stat" : "Cmd_Q7Stat.cmp");
+    return reply;
+  });
+
+  Add("ClearCard", [this](const Args& a) {
+    int slot = static_cast<int>(a.Int(0));
+    return Reply("ClearCardInfo(" + std::to_string(slot) + ")", m_mgr.ClearCardInfo(slot));
+  });
+
+  Add("SendCardTables", [this](const Args&) {
+    int result = m_mgr.CreateMasterCardInfo();
+    Record reply = Reply("CreateMasterCardInfo()", result);
+    if (result == 0) CarryInto(reply, "N_Q7Inf");
+    return reply;
+  });
+
+  // CardEvent SLOT KIND [CARDID]: KIND 1 a load, 0 an eject.
+  Add("CardEvent", [this](const Args& a) {
+    unsigned char slot = static_cast<unsigned char>(a.ULong(0));
+    unsigned short kind = static_cast<unsigned short>(a.ULong(1));
+    std::string id = a.Count() > 2 ? a.Text(2) : "";
+    int result = m_mgr.SetSlotQueue(slot, kind, a.Count() > 2 ? &id[0] : nullptr);
+    return Reply("SetSlotQueue(" + std::to_string(slot) + (kind == 1 ? ", load" : ", eject") +
+                     (id.empty() ? "" : ", " + id) + ")",
+                 result)
+        .Set("pending", m_mgr.IsSlotQueue(true));
+  });
+
+  Add("TakeCardEvent", [this](const Args&) {
+    SlotLoadOrEject event = SlotLoadOrEject();
+    int result = m_mgr.GetSlotQueue(event);
+    Record reply = Reply("GetSlotQueue()", result);
+    if (result == 0) {
+      reply.Set("slot", static_cast<int>(event.slotNo))
+          .Set("kind", event.kind == 1 ? "load" : "eject")
+          .Set("present", m_mgr.IsExistCard(event.slotNo));
+      if (event.kind == 1) {
+        reply.Set("cardId", std::string(event.cardId, strnlen(event.cardId, sizeof(event.cardId))));
+      }
+    }
+    return reply.Set("pending", m_mgr.IsSlotQueue(true));
+  });
+}
+
+}  // namespace camsim

@@ -1,0 +1,163 @@
+#include "link_transport.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace camsim {
+namespace {
+
+const int kSendTimeoutMs = 5000;
+const int kFrameTimeoutMs = 5000;
+const int kIdlePollMs = 100;
+const size_t kMaxNameLength = 64;
+
+}  // namespace
+
+bool IsCompletionFile(const std::string& name) {
+  static const std::string kTail = ".cmp";
+  return name.size() > kTail.size() && name.compare(name.size() - kTail.size(), kTail.size(), kTail) == 0;
+}
+
+bool ReadWholeFile(const std::string& path, std::string& content) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream out;
+  out << in.rdbuf();
+  content = out.str();
+  return true;
+}
+
+LinkTransport::LinkTransport(int fd, std::string dir, std::string self, std::string peer,
+                             Reporter& reporter)
+    : m_fd(fd), m_dir(std::move(dir)), m_self(std::move(self)), m_peer(std::move(peer)),
+      m_reporter(reporter) {}
+
+bool LinkTransport::IsSafeName(const std::string& name) {
+  if (name.empty() || name.size() > kMaxNameLength || name == "." || name == "..") return false;
+  for (char c : name) {
+    if (c == '/' || c == '\0' || c == '\n') return false;
+  }
+  return true;
+}
+
+void LinkTransport::DropNext(const std::string& name, int error) {
+  std::lock_guard<std::mutex> lock(m_rulesMutex);
+  m_rules.push_back(Rule{name, true, error, "", ""});
+}
+
+void LinkTransport::CorruptNext(const std::string& name, const std::string& from,
+                                const std::string& to) {
+  std::lock_guard<std::mutex> lock(m_rulesMutex);
+  m_rules.push_back(Rule{name, false, 0, from, to});
+}
+
+bool LinkTransport::TakeRule(const std::string& name, Rule& rule) {
+  std::lock_guard<std::mutex> lock(m_rulesMutex);
+  for (auto it = m_rules.begin(); it != m_rules.end(); ++it) {
+    if (it->name == name) {
+      rule = *it;
+      m_rules.erase(it);
+      return true;
+    }
+  }
+  return false;
+}
+
+bool LinkTransport::Send(const Message& frame) {
+  std::lock_guard<std::mutex> lock(m_sendMutex);
+  return SendMessage(m_fd, frame, kSendTimeoutMs) == WireResult::kOk;
+}
+
+CarryOutcome LinkTransport::Carry(const std::string& name, int* dropError) {
+  std::string content;
+  if (!IsSafeName(name) || !ReadWholeFile(m_dir + "/" + name, content)) {
+    m_reporter.Send(Record("link-error").Set("at", NowNs()).Set("file", name)
+                        .Set("text", "cannot read the file to carry"));
+    return CarryOutcome::kFailed;
+  }
+  Rule rule;
+  if (TakeRule(name, rule)) {
+    if (rule.drop) {
+      m_reporter.Send(Record("dropped").Set("at", NowNs()).Set("file", name).Set("from", m_self)
+                          .Set("to", m_peer).Set("content", content).Set("error", rule.error));
+      // Only a completion file's loss is told to the other side: there the
+      // master waits for it. A sender knows of its own lost command itself.
+      if (IsCompletionFile(name)) {
+        Send({"lost", name, std::to_string(rule.error), std::to_string(NowNs())});
+      }
+      if (dropError != nullptr) *dropError = rule.error;
+      return CarryOutcome::kDropped;
+    }
+    size_t at = content.find(rule.from);
+    std::string original = content;
+    if (at != std::string::npos) content.replace(at, rule.from.size(), rule.to);
+    m_reporter.Send(Record("corrupted").Set("at", NowNs()).Set("file", name).Set("from", m_self)
+                        .Set("removed", rule.from).Set("inserted", rule.to)
+                        .Set("applied", at != std::string::npos));
+  }
+  if (!Send({"file", name, content, std::to_string(NowNs())})) {
+    m_reporter.Send(Record("link-error").Set("at", NowNs()).Set("file", name)
+                        .Set("text", "the link did not take the file"));
+    return CarryOutcome::kFailed;
+  }
+  return CarryOutcome::kSent;
+}
+
+bool LinkTransport::WriteArrived(const std::string& name, const std::string& content) {
+  std::string path = m_dir + "/" + name;
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  size_t done = 0;
+  while (done < content.size()) {
+    ssize_t n = write(fd, content.data() + done, content.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  return close(fd) == 0 && done == content.size();
+}
+
+void LinkTransport::ReceiveLoop(const std::function<void(const Arrival&)>& deliver) {
+  while (!m_stop) {
+    Message frame;
+    WireResult r = ReceiveMessage(m_fd, frame, kIdlePollMs, kFrameTimeoutMs);
+    if (r == WireResult::kTimeout) continue;
+    if (r == WireResult::kClosed) return;
+    bool wellFormed = r == WireResult::kOk && frame.size() == 4 &&
+                      (frame[0] == "file" || frame[0] == "lost") && IsSafeName(frame[1]);
+    if (!wellFormed) {
+      m_reporter.Send(Record("link-error").Set("at", NowNs())
+                          .Set("text", std::string("broken frame on the link: ") +
+                                           (r == WireResult::kOk ? "bad layout" : WireResultText(r))));
+      return;
+    }
+    Arrival arrival;
+    arrival.name = frame[1];
+    int64_t sentNs = strtoll(frame[3].c_str(), nullptr, 10);
+    if (frame[0] == "lost") {
+      arrival.lost = true;
+      arrival.error = atoi(frame[2].c_str());
+    } else {
+      arrival.content = frame[2];
+      if (!WriteArrived(arrival.name, arrival.content)) {
+        m_reporter.Send(Record("link-error").Set("at", NowNs()).Set("file", arrival.name)
+                            .Set("text", std::string("cannot write the arrived file: ") +
+                                             strerror(errno)));
+        continue;
+      }
+      int64_t now = NowNs();
+      m_reporter.Send(Record("transfer").Set("at", now).Set("file", arrival.name)
+                          .Set("from", m_peer).Set("to", m_self).Set("content", arrival.content)
+                          .Set("took", now - sentNs));
+    }
+    deliver(arrival);
+  }
+}
+
+}  // namespace camsim

@@ -1,0 +1,81 @@
+#ifndef CAMLINK_SIM_LINK_TRANSPORT_H_
+#define CAMLINK_SIM_LINK_TRANSPORT_H_
+
+// The host's transport of exchanged files between the two cameras: a byte
+// stream (a socket) on which each file travels as its name and bytes. The
+// receiving side writes the bytes into its own exchange directory and hands
+// the arrival to its host. Fault rules drop or corrupt a file on purpose; a
+// dropped completion file reaches the other side as a failure notice, as a
+// transport that detects lost transfers would report it.
+
+#include <stdint.h>
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "reporter.h"
+
+namespace camsim {
+
+struct Arrival {
+  std::string name;
+  std::string content;
+  bool lost = false;  // the transfer failed; only the name and error came
+  int error = 0;
+};
+
+enum class CarryOutcome { kSent, kDropped, kFailed };
+
+class LinkTransport {
+ public:
+  // `self` and `peer` name the cameras in reports ("master", "slave").
+  LinkTransport(int fd, std::string dir, std::string self, std::string peer, Reporter& reporter);
+
+  // Carries the file `name` of this camera's directory to the other camera.
+  // When a fault rule drops it, `dropError` receives the rule's transfer error.
+  CarryOutcome Carry(const std::string& name, int* dropError = nullptr);
+
+  // Fault rules, each for the next outgoing file of that name.
+  void DropNext(const std::string& name, int error);
+  void CorruptNext(const std::string& name, const std::string& from, const std::string& to);
+
+  // Takes in arriving files until Stop() or until the other side closes.
+  void ReceiveLoop(const std::function<void(const Arrival&)>& deliver);
+  void Stop() { m_stop = true; }
+
+  // A name the transport accepts: one plain file of the exchange directory.
+  static bool IsSafeName(const std::string& name);
+
+ private:
+  struct Rule {
+    std::string name;
+    bool drop;
+    int error;
+    std::string from, to;
+  };
+  bool TakeRule(const std::string& name, Rule& rule);
+  bool Send(const Message& frame);
+  bool WriteArrived(const std::string& name, const std::string& content);
+
+  int m_fd;
+  std::string m_dir;
+  std::string m_self, m_peer;
+  Reporter& m_reporter;
+  std::mutex m_sendMutex;
+  std::mutex m_rulesMutex;
+  std::vector<Rule> m_rules;
+  std::atomic<bool> m_stop{false};
+};
+
+// A completion file's name: the command's name and ".cmp".
+bool IsCompletionFile(const std::string& name);
+
+// Whole-file helpers for the exchange directory.
+bool ReadWholeFile(const std::string& path, std::string& content);
+
+}  // namespace camsim
+
+#endif  // CAMLINK_SIM_LINK_TRANSPORT_H_

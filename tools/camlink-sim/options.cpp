@@ -1,0 +1,57 @@
+#include <stdio.h>
+
+#include "options.h"
+#include "scenarios.h"
+
+namespace camsim {
+
+bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg == "-h" || arg == "--help") {
+      options.help = true;
+    } else if (arg == "-v" || arg == "--verbose") {
+      options.verboseLog = true;
+    } else if (arg == "--diagram") {
+      if (i + 1 >= argc) {
+        error = "--diagram needs a file name";
+        return false;
+      }
+      options.diagramPath = argv[++i];
+    } else if (arg == "all") {
+      for (const Scenario& s : AllScenarios()) options.scenarios.push_back(s.name);
+    } else if (FindScenario(arg) != nullptr) {
+      options.scenarios.push_back(arg);
+    } else {
+      error = "unknown scenario or option: " + arg;
+      return false;
+    }
+  }
+  if (options.scenarios.empty()) {
+    for (const Scenario& s : AllScenarios()) {
+      if (s.byDefault) options.scenarios.push_back(s.name);
+    }
+  }
+  return true;
+}
+
+void PrintUsage(FILE* out) {
+  fprintf(out,
+          "usage: camlink-sim [SCENARIO...] [--diagram FILE.svg] [--verbose]\n"
+          "\n"
+          "Runs two simulated cameras, a master and a slave, each a process loading\n"
+          "libcamlink, linked by a socket that carries their exchanged files; plays\n"
+          "the host application on both and checks every step.\n"
+          "\n"
+          "Scenarios (default: 3d syncpb; \"all\" runs every one):\n");
+  for (const Scenario& s : AllScenarios()) fprintf(out, "  %-15s %s\n", s.name, s.title);
+  fprintf(out,
+          "\n"
+          "  --diagram FILE  also write the run as a sequence diagram (SVG)\n"
+          "  --verbose       show every library log line, not only warnings and errors\n"
+          "\n"
+          "Exit status: 0 when every step gave its expected result, 1 otherwise, 2 for\n"
+          "a bad command line.\n");
+}
+
+}  // namespace camsim

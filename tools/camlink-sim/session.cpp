@@ -1,0 +1,263 @@
+#include "session.h"
+
+#include <poll.h>
+
+#include <algorithm>
+
+#include "interrupt.h"
+
+namespace camsim {
+namespace {
+
+const int kSendTimeoutMs = 5000;
+
+bool IsDuration(const std::string& field) { return field == "waited" || field == "exchange"; }
+
+bool IsHidden(const std::string& field) {
+  return field == "call" || field == "code" || field == "id" || field == "at" || field == "fn" ||
+         field == "file";
+}
+
+// "0  same=no count=3": the result code and the record's other fields.
+std::string ResultText(const Record& got) {
+  std::string text = got.Has("code") ? got.Get("code") : "(none)";
+  for (const auto& field : got.Fields()) {
+    if (IsHidden(field.first)) continue;
+    std::string value = IsDuration(field.first) ? FormatDuration(std::stoll(field.second)) : field.second;
+    if (value.find(' ') != std::string::npos || value.empty()) value = "\"" + value + "\"";
+    text += "  " + field.first + "=" + value;
+  }
+  return text;
+}
+
+}  // namespace
+
+Session::Session(Transcript& transcript, CameraProcess& master, CameraProcess& slave)
+    : m_transcript(transcript), m_master(master), m_slave(slave) {}
+
+void Session::Section(const std::string& title) {
+  FlushBefore(INT64_MAX);
+  Entry e{Entry::kSection};
+  e.atNs = NowNs();
+  e.title = title;
+  m_transcript.Add(e);
+}
+
+int Session::Send(Side side, const std::string& action, const std::vector<std::string>& args) {
+  int id = m_nextId++;
+  Message request{"call", std::to_string(id), action};
+  request.insert(request.end(), args.begin(), args.end());
+  WireResult r = SendMessage(Camera(side).controlFd, request, kSendTimeoutMs);
+  if (r != WireResult::kOk) {
+    throw SessionAbort(std::string("the ") + Name(side) + " camera cannot be reached: " + WireResultText(r));
+  }
+  return id;
+}
+
+template <typename Done>
+bool Session::PumpUntil(Done done, int timeoutMs) {
+  int64_t deadline = NowNs() + int64_t(timeoutMs) * 1000000;
+  while (!done()) {
+    if (Interrupted()) throw SessionAbort("interrupted");
+    int64_t left = (deadline - NowNs()) / 1000000;
+    if (left <= 0) return false;
+    pollfd fds[2] = {{m_master.controlFd, POLLIN, 0}, {m_slave.controlFd, POLLIN, 0}};
+    int n = poll(fds, 2, static_cast<int>(std::min<int64_t>(left, 1000)));
+    if (n <= 0) continue;
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].revents == 0) continue;
+      Side side = i == 0 ? Side::kMaster : Side::kSlave;
+      Message message;
+      WireResult r = ReceiveMessage(fds[i].fd, message, 0, kAnswerTimeoutMs);
+      Record record;
+      if (r != WireResult::kOk || !Record::FromMessage(message, record)) {
+        throw SessionAbort(std::string("the ") + Name(side) + " camera went away (" +
+                           (r == WireResult::kOk ? "garbled report" : WireResultText(r)) + ")");
+      }
+      Take(side, record);
+    }
+  }
+  return true;
+}
+
+void Session::Take(Side side, const Record& record) {
+  const std::string& kind = record.Kind();
+  int64_t at = record.GetInt("at", NowNs());
+  Entry e{Entry::kNote};
+  e.atNs = at;
+  e.camera = Name(side);
+  if (kind == "reply") {
+    m_replies[static_cast<int>(record.GetInt("id"))] = record;
+    return;
+  }
+  if (kind == "started") {
+    m_started[static_cast<int>(record.GetInt("id"))] = at;
+    return;
+  }
+  if (kind == "reaction") {
+    m_reactions[side == Side::kMaster ? 0 : 1].push_back(record);
+    return;
+  }
+  if (kind == "transfer" || kind == "dropped") {
+    e.kind = kind == "transfer" ? Entry::kTransfer : Entry::kDropped;
+    e.camera = record.Get("from");
+    e.peer = record.Get("to");
+    e.title = record.Get("file");
+    e.detail = record.Get("content");
+    e.tookNs = record.GetInt("took", -1);
+    e.result = "transfer error " + record.Get("error");
+    if (e.kind == Entry::kTransfer) m_crossings[e.title].push_back(e);
+  } else if (kind == "corrupted") {
+    e.kind = Entry::kCorrupted;
+    e.title = record.Get("file");
+    e.detail = "\"" + record.Get("removed") + "\" becomes \"" + record.Get("inserted") + "\"" +
+               (record.Get("applied") == "yes" ? "" : " (not found: sent unchanged)");
+  } else if (kind == "log") {
+    e.kind = Entry::kLog;
+    e.result = record.Get("level");
+    e.title = record.Get("text");
+  } else {
+    // A transport failure is a failed step of its own.
+    e.kind = Entry::kStep;
+    e.pass = false;
+    e.title = "transport: " + record.Get("text") +
+              (record.Has("file") ? " (" + record.Get("file") + ")" : "");
+    e.result = kind;
+  }
+  m_pending.push_back(e);
+}
+
+void Session::FlushBefore(int64_t atNs) {
+  std::stable_sort(m_pending.begin(), m_pending.end(),
+                   [](const Entry& a, const Entry& b) { return a.atNs < b.atNs; });
+  size_t n = 0;
+  while (n < m_pending.size() && m_pending[n].atNs <= atNs) m_transcript.Add(m_pending[n++]);
+  m_pending.erase(m_pending.begin(), m_pending.begin() + static_cast<long>(n));
+}
+
+void Session::Step(Side side, const Record& got, const Want& want, bool reaction, int64_t atNs) {
+  AddStep(side, got.Has("call") ? got.Get("call") : got.Get("fn"), ResultText(got),
+          want.Mismatches(got), reaction, atNs);
+}
+
+void Session::AddStep(Side side, const std::string& title, const std::string& result,
+                      const std::string& mismatches, bool reaction, int64_t atNs) {
+  FlushBefore(atNs);
+  Entry e{Entry::kStep};
+  e.atNs = atNs;
+  e.camera = Name(side);
+  e.title = title;
+  e.result = result;
+  e.detail = mismatches;
+  e.pass = mismatches.empty();
+  e.reaction = reaction;
+  m_transcript.Add(e);
+}
+
+Record Session::Do(Side side, const Want& want, const std::string& action,
+                   const std::vector<std::string>& args) {
+  int64_t asked = NowNs();
+  int id = Send(side, action, args);
+  if (!PumpUntil([&] { return m_replies.count(id) != 0; }, kAnswerTimeoutMs)) {
+    throw SessionAbort(std::string("the ") + Name(side) + " camera did not answer " + action);
+  }
+  Record got = m_replies[id];
+  m_replies.erase(id);
+  Step(side, got, want, false, asked);
+  FlushBefore(INT64_MAX);
+  return got;
+}
+
+int Session::Begin(Side side, const std::string& action, const std::vector<std::string>& args) {
+  int id = Send(side, action, args);
+  if (!PumpUntil([&] { return m_started.count(id) != 0; }, kAnswerTimeoutMs)) {
+    throw SessionAbort(std::string("the ") + Name(side) + " camera did not start " + action);
+  }
+  Entry e{Entry::kWaitBegun};
+  e.atNs = m_started[id];
+  m_started.erase(id);
+  e.camera = Name(side);
+  e.title = action + (args.empty() ? "" : "(" + args[0] + ")");
+  FlushBefore(e.atNs);
+  m_transcript.Add(e);
+  m_open[id] = Open{side, action};
+  return id;
+}
+
+Record Session::Finish(int handle, const Want& want, int timeoutMs) {
+  auto open = m_open.find(handle);
+  if (open == m_open.end()) throw SessionAbort("finishing a wait that was never begun");
+  Side side = open->second.side;
+  if (!PumpUntil([&] { return m_replies.count(handle) != 0; }, timeoutMs)) {
+    throw SessionAbort(std::string("the ") + Name(side) + " camera's " + open->second.action +
+                       " did not end in time");
+  }
+  m_open.erase(open);
+  Record got = m_replies[handle];
+  m_replies.erase(handle);
+  Step(side, got, want, false, NowNs());
+  FlushBefore(INT64_MAX);
+  return got;
+}
+
+Record Session::Arrived(Side side, const std::string& file, const std::string& function,
+                        const Want& want) {
+  std::deque<Record>& reactions = m_reactions[side == Side::kMaster ? 0 : 1];
+  auto find = [&] {
+    return std::find_if(reactions.begin(), reactions.end(), [&](const Record& r) {
+      return r.Get("file") == file && r.Get("fn") == function;
+    });
+  };
+  if (!PumpUntil([&] { return find() != reactions.end(); }, kAnswerTimeoutMs)) {
+    AddStep(side, function + "(" + file + ")", "(not called)",
+            "expected " + file + " to arrive and the host to call " + function + " within " +
+                std::to_string(kAnswerTimeoutMs / 1000) + " s",
+            true, NowNs());
+    return Record("reaction");
+  }
+  auto it = find();
+  Record got = *it;
+  reactions.erase(it);
+  Step(side, got, want, true, got.GetInt("at", NowNs()));
+  return got;
+}
+
+// Shows a file's text on one line, its line ends as \n.
+static std::string OneLine(const std::string& text) {
+  std::string out;
+  for (char c : text) out += c == '\n' ? std::string("\\n") : std::string(1, c);
+  return "\"" + out + "\"";
+}
+
+void Session::Crossed(const std::string& file, const std::string& expected) {
+  std::deque<Entry>& crossings = m_crossings[file];
+  PumpUntil([&] { return !crossings.empty(); }, kAnswerTimeoutMs);
+  if (crossings.empty()) {
+    AddStep(Side::kMaster, file + " crosses the link", "(never crossed)",
+            "expected " + OneLine(expected), false, NowNs());
+    return;
+  }
+  Entry crossing = crossings.front();
+  crossings.pop_front();
+  Side receiver = crossing.peer == "master" ? Side::kMaster : Side::kSlave;
+  AddStep(receiver, "content of the arrived " + file, std::to_string(crossing.detail.size()) + " bytes",
+          crossing.detail == expected ? ""
+                                      : "expected " + OneLine(expected) + "\ngot      " + OneLine(crossing.detail),
+          false, crossing.atNs);
+}
+
+void Session::ExpectNoMoreArrivals() {
+  // Give files still on their way a moment to land and be reacted to.
+  PumpUntil([] { return false; }, 200);
+  for (int i = 0; i < 2; ++i) {
+    Side side = i == 0 ? Side::kMaster : Side::kSlave;
+    for (const Record& r : m_reactions[i]) {
+      AddStep(side, r.Get("call"), ResultText(r), "unexpected: an arrival this scenario does not expect",
+              true, r.GetInt("at", NowNs()));
+    }
+    m_reactions[i].clear();
+  }
+  FlushBefore(INT64_MAX);
+}
+
+}  // namespace camsim

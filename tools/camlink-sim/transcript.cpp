@@ -1,0 +1,89 @@
+#include "transcript.h"
+
+namespace camsim {
+
+std::string FormatDuration(int64_t ns) {
+  char text[32];
+  if (ns < 1000000000) {
+    snprintf(text, sizeof(text), "%.2f ms", static_cast<double>(ns) / 1e6);
+  } else {
+    snprintf(text, sizeof(text), "%.2f s", static_cast<double>(ns) / 1e9);
+  }
+  return text;
+}
+
+std::string Transcript::Clock(int64_t atNs) const {
+  char text[32];
+  snprintf(text, sizeof(text), "[%8.3f]", static_cast<double>(atNs - m_startNs) / 1e9);
+  return text;
+}
+
+// File contents are shown line by line; a line end missing at the end of the
+// file, or an empty line, is visible.
+void Transcript::PrintContent(const std::string& content) {
+  size_t start = 0;
+  while (start < content.size()) {
+    size_t end = content.find('\n', start);
+    bool lastWithoutEnd = end == std::string::npos;
+    std::string line = content.substr(start, lastWithoutEnd ? std::string::npos : end - start);
+    fprintf(m_out, "%16s| %s%s\n", "", line.c_str(), lastWithoutEnd ? "   (no line end)" : "");
+    if (lastWithoutEnd) break;
+    start = end + 1;
+  }
+  if (content.empty()) fprintf(m_out, "%16s| (empty file)\n", "");
+}
+
+void Transcript::Add(const Entry& e) {
+  m_entries.push_back(e);
+  const char* who = e.camera.c_str();
+  switch (e.kind) {
+    case Entry::kScenario:
+      fprintf(m_out, "\n=== %s ===\n", e.title.c_str());
+      break;
+    case Entry::kSection:
+      fprintf(m_out, "\n--- %s\n", e.title.c_str());
+      break;
+    case Entry::kStep:
+      if (e.pass) {
+        ++m_passed;
+      } else {
+        ++m_failed;
+      }
+      fprintf(m_out, "%s %-4s %-6s %s%s = %s\n", Clock(e.atNs).c_str(), e.pass ? "ok" : "FAIL", who,
+              e.reaction ? "<- " : "", e.title.c_str(), e.result.c_str());
+      if (!e.detail.empty()) fprintf(m_out, "%16s%s\n", "", e.detail.c_str());
+      break;
+    case Entry::kWaitBegun:
+      fprintf(m_out, "%s      %-6s %s ... waiting\n", Clock(e.atNs).c_str(), who, e.title.c_str());
+      break;
+    case Entry::kTransfer:
+      fprintf(m_out, "%s      %s ==%s==> %s   %zu bytes in %s\n", Clock(e.atNs).c_str(), who,
+              e.title.c_str(), e.peer.c_str(), e.detail.size(), FormatDuration(e.tookNs).c_str());
+      PrintContent(e.detail);
+      break;
+    case Entry::kDropped:
+      fprintf(m_out, "%s      %s ==%s==X %s   dropped on purpose (%s)\n", Clock(e.atNs).c_str(), who,
+              e.title.c_str(), e.peer.c_str(), e.result.c_str());
+      PrintContent(e.detail);
+      break;
+    case Entry::kCorrupted:
+      fprintf(m_out, "%s      %s's transport corrupts %s: %s\n", Clock(e.atNs).c_str(), who,
+              e.title.c_str(), e.detail.c_str());
+      break;
+    case Entry::kLog:
+      fprintf(m_out, "%s      %-6s library %s: %s\n", Clock(e.atNs).c_str(), who, e.result.c_str(),
+              e.title.c_str());
+      break;
+    case Entry::kNote:
+      fprintf(m_out, "%s      %s\n", Clock(e.atNs).c_str(), e.title.c_str());
+      break;
+  }
+  fflush(m_out);
+}
+
+void Transcript::PrintSummary() {
+  fprintf(m_out, "\n%d passed, %d failed\n", m_passed, m_failed);
+  fflush(m_out);
+}
+
+}  // namespace camsim

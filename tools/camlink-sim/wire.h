@@ -1,0 +1,38 @@
+#ifndef CAMLINK_SIM_WIRE_H_
+#define CAMLINK_SIM_WIRE_H_
+
+// Messages over a byte stream: a message is a list of byte strings, sent as a
+// count and length-prefixed parts (32-bit big-endian). Both the camera-to-
+// camera link and the simulator's control channels use it.
+
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+namespace camsim {
+
+using Message = std::vector<std::string>;
+
+// Limits that keep a corrupt or hostile stream from making us allocate much.
+const size_t kMaxParts = 4096;
+const size_t kMaxMessageBytes = 4u << 20;
+
+enum class WireResult { kOk, kClosed, kTimeout, kError };
+
+// Nanoseconds on the monotonic clock, which all processes of the machine share.
+int64_t NowNs();
+
+// Sends the whole message or fails; gives up once `timeoutMs` has passed.
+WireResult SendMessage(int fd, const Message& message, int timeoutMs);
+
+// Waits up to `idleMs` for a message to begin (-1: forever); once it has
+// begun, the rest must arrive within `timeoutMs`. kClosed only at a message
+// boundary; a stream cut inside a message is kError.
+WireResult ReceiveMessage(int fd, Message& message, int idleMs, int timeoutMs);
+
+const char* WireResultText(WireResult result);
+
+}  // namespace camsim
+
+#endif  // CAMLINK_SIM_WIRE_H_
