@@ -26,7 +26,9 @@ configure_build() {  # dir, cmake options...
 }
 
 package_leg() {
-  configure_build build/package -DCAMLINK_BUILD_TESTS=OFF
+  cmake -S . -B build/package -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCAMLINK_WERROR=ON \
+    -DCAMLINK_BUILD_TESTS=OFF >/dev/null
+  cmake --build build/package -j "$jobs" --target camlink
   local prefix=$PWD/build/package-prefix
   rm -rf "$prefix"
   cmake --install build/package --prefix "$prefix" >/dev/null

@@ -87,7 +87,8 @@ const std::set<std::string>& PublicInterface() {
       // The version node of the export list.
       "CAMLINK_1",
       // Free functions.
-      "LkSyncSlaveDrive", "IsMatchClip",
+      "LkSyncSlaveDrive", "IsMatchClip", "NativeToTcBase", "TcBaseToNative", "NativeToPulldown",
+      "TcBaseToPulldown", "InitTimecode", "ConvertCodec",
       // CLkLog.
       "CLkLog::GetInstance", "CLkLog::Log",
       // CLinkUtil.
@@ -95,6 +96,14 @@ const std::set<std::string>& PublicInterface() {
       "CLinkUtil::GetCmdFilePath", "CLinkUtil::GetRespCmdFilePath", "CLinkUtil::SearchClip",
       "CLinkUtil::SetDelClip", "CLinkUtil::GetSlaveDelClip", "CLinkUtil::SetSalvageClip",
       "CLinkUtil::GetSlaveSalvageClip", "CLinkUtil::GetSlaveClipCmdParam",
+      "CLinkUtil::GetSyncPbShotInfo", "CLinkUtil::GetShotInfoParam", "CLinkUtil::GetShotInfo",
+      "CLinkUtil::GetSlaveShotInfo", "CLinkUtil::GetShotInfoResp", "CLinkUtil::CheckSyncPb",
+      "CLinkUtil::SetMasterSeekPos", "CLinkUtil::GetSlaveSeekPos", "CLinkUtil::GetSeekInfo",
+      "CLinkUtil::GetSeekInfoResp", "CLinkUtil::SetParamULong", "CLinkUtil::GetParamULong",
+      "CLinkUtil::SetStrideTypeOfMaster", "CLinkUtil::GetStrideTypeOfMaster",
+      "CLinkUtil::SetShotUmidForSlave", "CLinkUtil::GetShotUmidForSlave",
+      "CLinkUtil::SetMasterRecInfo", "CLinkUtil::GetMasterRecInfo", "CLinkUtil::SetBESetting",
+      "CLinkUtil::IsChangeBESetting",
       // CLinkMgr.
       "CLinkMgr::GetInstance", "CLinkMgr::~CLinkMgr", "CLinkMgr::SetMachineIdFromEnv",
       "CLinkMgr::IsSyncPosBusy", "CLinkMgr::GetTotalSlotNum", "CLinkMgr::IsCmdQueue",

@@ -73,6 +73,8 @@ int main() {
   Check(mgr->SetMasterClipList(&shots, same) == 0 && !same, "play list published");
   Check(ReadFile(std::string(dir) + "/Cmd_PL") == "[CMD] Cmd_PL\n2 TOTAL 0", "play list file");
   Check(LkSyncSlaveDrive(5) == 2, "free function");
+  SyncPbShotInfo info = SyncPbShotInfo();
+  Check(mgr->GetSyncPbShotInfo(shot, info) == -2, "a shot without clips has no shot information");
 
   unlink((std::string(dir) + "/Cmd_Fmt").c_str());
   unlink((std::string(dir) + "/Cmd_PL").c_str());
