@@ -7,7 +7,9 @@ option(CAMLINK_FUZZ "Build the libFuzzer harnesses of fuzz/ (clang only)" OFF)
 set(CAMLINK_FUZZ_HARNESSES
   request_cmd resp_cmd
   ext_card_info ext_card_stat
-  chk_slave_clip slave_shot_list slave_del_clip slave_salvage_clip slave_clip_cmd_param)
+  chk_slave_clip slave_shot_list slave_del_clip slave_salvage_clip slave_clip_cmd_param
+  slave_shot_info shot_info_resp slave_seek_pos seek_info_resp
+  param_ulong stride_type shot_umid rec_info be_setting)
 
 if(CAMLINK_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")

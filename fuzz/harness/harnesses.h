@@ -16,6 +16,15 @@ void FuzzSlaveShotList(const uint8_t* data, size_t size);
 void FuzzSlaveDelClip(const uint8_t* data, size_t size);
 void FuzzSlaveSalvageClip(const uint8_t* data, size_t size);
 void FuzzSlaveClipCmdParam(const uint8_t* data, size_t size);
+void FuzzSlaveShotInfo(const uint8_t* data, size_t size);
+void FuzzShotInfoResp(const uint8_t* data, size_t size);
+void FuzzSlaveSeekPos(const uint8_t* data, size_t size);
+void FuzzSeekInfoResp(const uint8_t* data, size_t size);
+void FuzzParamULong(const uint8_t* data, size_t size);
+void FuzzStrideType(const uint8_t* data, size_t size);
+void FuzzShotUmid(const uint8_t* data, size_t size);
+void FuzzRecInfo(const uint8_t* data, size_t size);
+void FuzzBESetting(const uint8_t* data, size_t size);
 
 }  // namespace camlink_fuzz
 

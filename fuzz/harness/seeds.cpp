@@ -153,6 +153,45 @@ void GenerateSeeds(const SeedSink& emit) {
   take("resp_cmd", "format_failed", camlink::RespFilePath(LK_CMD_FMT));
   // A failed exchange names the completion file it expected.
   emit("resp_cmd", "failed_delete_path", camlink::RespFilePath(LK_CMD_DEL));
+
+  // Synchronized playback: the master's shot information request and seek
+  // command, the slave's answers to them.
+  CLinkMgr& syncMaster = Become(LK_MACHINE_SYNCPB_MASTER);
+  LinkQueue request = LinkQueue();
+  request.type = LK_CMD_SHOTINF;
+  syncMaster.CreateCmdFile(request, syncMaster.GetShotInfoParam(-5));
+  take("slave_shot_info", "request", camlink::CmdFilePath(LK_CMD_SHOTINF));
+  take("request_cmd", "shot_info", camlink::CmdFilePath(LK_CMD_SHOTINF));
+  FromToInfo fromTo = {1, 4000000000UL, 3, 0, 5};
+  syncMaster.SetMasterSeekPos(10, 250, nullptr);
+  take("slave_seek_pos", "position", camlink::CmdFilePath(LK_CMD_SEEK));
+  syncMaster.SetMasterSeekPos(4294967295UL, 0, &fromTo);
+  take("slave_seek_pos", "position_from_to", camlink::CmdFilePath(LK_CMD_SEEK));
+  take("request_cmd", "seek", camlink::CmdFilePath(LK_CMD_SEEK));
+
+  CLinkMgr& syncSlave = Become(LK_MACHINE_SYNCPB_SLAVE);
+  SyncPbShotInfo shotInfo = {{1, 2, 3, 4}, 300, 3, 0x0200007CUL, 1, 4294967295UL};
+  CLinkIF().SetResp(LK_CMD_SHOTINF, syncSlave.GetShotInfo(shotInfo, 5));
+  take("shot_info_resp", "answer", camlink::RespFilePath(LK_CMD_SHOTINF));
+  take("resp_cmd", "shot_info", camlink::RespFilePath(LK_CMD_SHOTINF));
+  CLinkIF().SetResp(LK_CMD_SEEK, syncSlave.GetSeekInfo(-3, 900, 4294967295UL));
+  take("seek_info_resp", "answer", camlink::RespFilePath(LK_CMD_SEEK));
+  take("resp_cmd", "seek", camlink::RespFilePath(LK_CMD_SEEK));
+
+  // Notification parameters.
+  syncMaster.SetParamULong(LK_NOTIFY_PBSTAT, 4294967295UL);
+  take("param_ulong", "largest", camlink::CmdFilePath(LK_NOTIFY_PBSTAT));
+  syncMaster.SetParamULong(LK_NOTIFY_PBSTAT, 0);
+  take("param_ulong", "zero", camlink::CmdFilePath(LK_NOTIFY_PBSTAT));
+  syncMaster.SetStrideTypeOfMaster(-2);
+  take("stride_type", "negative", camlink::CmdFilePath(LK_NOTIFY_STRIDETYPE));
+  syncMaster.SetShotUmidForSlave("060A2B340101010501010D43130000", 7);
+  take("shot_umid", "umid", camlink::CmdFilePath(LK_NOTIFY_SHOTUMID));
+  syncMaster.SetMasterRecInfo("REC0001", "1080i59.94");
+  take("rec_info", "rec", camlink::CmdFilePath(LK_NOTIFY_RECINFO));
+  std::string settings = "GAMMA1,,KNEE2,DETAIL3,";
+  syncMaster.SetBESetting(settings);
+  take("be_setting", "settings", camlink::CmdFilePath(LK_NOTIFY_BESETTING));
 }
 
 }  // namespace camlink_fuzz

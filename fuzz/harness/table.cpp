@@ -13,6 +13,15 @@ const Harness kHarnesses[] = {
     {"slave_del_clip", FuzzSlaveDelClip},
     {"slave_salvage_clip", FuzzSlaveSalvageClip},
     {"slave_clip_cmd_param", FuzzSlaveClipCmdParam},
+    {"slave_shot_info", FuzzSlaveShotInfo},
+    {"shot_info_resp", FuzzShotInfoResp},
+    {"slave_seek_pos", FuzzSlaveSeekPos},
+    {"seek_info_resp", FuzzSeekInfoResp},
+    {"param_ulong", FuzzParamULong},
+    {"stride_type", FuzzStrideType},
+    {"shot_umid", FuzzShotUmid},
+    {"rec_info", FuzzRecInfo},
+    {"be_setting", FuzzBESetting},
     {nullptr, nullptr},
 };
 
