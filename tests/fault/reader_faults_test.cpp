@@ -71,6 +71,8 @@ struct Reader {
   const char* file;
   int failure;  // the result that reports the unreadable file
   std::function<int(ReaderFaults&, std::string& path)> read;
+  // How its open error ends.
+  const char* openError = " open err";
 };
 
 CLinkMgr& Mgr() { return *CLinkMgr::GetInstance(); }
@@ -152,6 +154,85 @@ const std::vector<Reader>& Readers() {
          EXPECT_EQ(param, LK_CMD_PARAM_2);
          return result;
        }},
+      {"GetSlaveShotInfo", LK_MACHINE_SYNCPB_SLAVE, "Cmd_ShotInf", -1,
+       [](ReaderFaults&, std::string&) {
+         int number = 42;
+         int result = Mgr().GetSlaveShotInfo(number);
+         EXPECT_EQ(number, 42);
+         return result;
+       }},
+      {"GetShotInfoResp", LK_MACHINE_SYNCPB_MASTER, "Cmd_ShotInf.cmp", -1,
+       [](ReaderFaults&, std::string& path) {
+         SyncPbShotInfo info;
+         memset(&info, kUntouched, sizeof info);
+         int result = Mgr().GetShotInfoResp(path.c_str(), &info);
+         EXPECT_TRUE(AllBytesAre(&info, sizeof info, kUntouched));
+         return result;
+       }},
+      {"GetSlaveSeekPos", LK_MACHINE_SYNCPB_SLAVE, "Cmd_Seek", -1,
+       [](ReaderFaults&, std::string&) {
+         unsigned long first = 1;
+         unsigned long second = 2;
+         FromToInfo fromTo;
+         memset(&fromTo, kUntouched, sizeof fromTo);
+         int result = Mgr().GetSlaveSeekPos(first, second, &fromTo);
+         EXPECT_EQ(first, 1UL);
+         EXPECT_EQ(second, 2UL);
+         EXPECT_TRUE(AllBytesAre(&fromTo, sizeof fromTo, kUntouched));
+         return result;
+       }},
+      {"GetSeekInfoResp", LK_MACHINE_SYNCPB_MASTER, "Cmd_Seek.cmp", -1,
+       [](ReaderFaults&, std::string& path) {
+         unsigned long total = 1;
+         unsigned long current = 2;
+         int result = Mgr().GetSeekInfoResp(path.c_str(), total, current);
+         EXPECT_EQ(total, 1UL);
+         EXPECT_EQ(current, 2UL);
+         return result;
+       }},
+      {"GetParamULong", LK_MACHINE_SYNCPB_SLAVE, "N_SlaveUp", -1,
+       [](ReaderFaults&, std::string&) {
+         unsigned long value = 3;
+         int result = Mgr().GetParamULong(LK_NOTIFY_SLAVEUP, value);
+         EXPECT_EQ(value, 3UL);
+         return result;
+       }},
+      {"GetStrideTypeOfMaster", LK_MACHINE_SYNCPB_SLAVE, "N_StrideType", -1,
+       [](ReaderFaults&, std::string&) {
+         int stride = 4;
+         int result = Mgr().GetStrideTypeOfMaster(stride);
+         EXPECT_EQ(stride, 4);
+         return result;
+       },
+       " open error"},
+      {"GetShotUmidForSlave", LK_MACHINE_3D_SLAVE, "N_ShotUmid", -1,
+       [](ReaderFaults&, std::string&) {
+         std::string umid = "UMID";
+         int number = 5;
+         int result = Mgr().GetShotUmidForSlave(umid, number);
+         EXPECT_EQ(umid, "UMID");
+         EXPECT_EQ(number, 5);
+         return result;
+       },
+       " open error"},
+      {"GetMasterRecInfo", LK_MACHINE_3D_SLAVE, "N_RecInfo", -1,
+       [](ReaderFaults&, std::string&) {
+         std::string first = "A";
+         std::string second = "B";
+         int result = Mgr().GetMasterRecInfo(first, second);
+         EXPECT_EQ(first, "A");
+         EXPECT_EQ(second, "B");
+         return result;
+       },
+       " open error"},
+      // No change, and the settings handed over stay as they were.
+      {"IsChangeBESetting", LK_MACHINE_3D_SLAVE, "N_BESetting", 0,
+       [](ReaderFaults&, std::string&) {
+         std::vector<std::string> settings(1, "OLD");
+         bool changed = Mgr().IsChangeBESetting(settings);
+         EXPECT_EQ(settings, std::vector<std::string>(1, "OLD"));
+         return changed ? 1 : 0;
+       }},
   };
   return readers;
 }
@@ -180,7 +261,7 @@ TEST_P(ReaderFaults, FailsCleanly) {
     result = r.read(*this, path);
   }
   EXPECT_EQ(result, r.failure);
-  EXPECT_EQ(LogCount(hostsim::kError, r.function, path + " open err"), 1);
+  EXPECT_EQ(LogCount(hostsim::kError, r.function, path + r.openError), 1);
 }
 
 std::string ReaderName(const ::testing::TestParamInfo<std::tuple<size_t, Unreadable>>& param) {

@@ -91,6 +91,8 @@ struct Writer {
   // The test that already checks this writer against a full disk, or null
   // when this file does.
   const char* fullDiskTestedIn;
+  // How its open error ends.
+  const char* openError = " open err";
 };
 
 void NoSetUp(WriterFaults&) {}
@@ -227,6 +229,36 @@ const std::vector<Writer>& Writers() {
          return CLinkMgr::GetInstance()->SetSalvageClip(&t.in.salvage, 5, LK_CMD_PARAM_2);
        },
        "Write Err", NoChange, "tests/clip/clip_cmd_param_test.cpp"},
+      {"SetMasterSeekPos", LK_MACHINE_SYNCPB_MASTER, "Cmd_Seek", NoSetUp,
+       [](WriterFaults&) {
+         FromToInfo fromTo = {1, 2, 3, 4, 5};
+         return CLinkMgr::GetInstance()->SetMasterSeekPos(10, 250, &fromTo);
+       },
+       "Write Err", NoChange, "tests/syncpb/seek_test.cpp"},
+      {"SetParamULong", LK_MACHINE_SYNCPB_MASTER, "N_PBStat", NoSetUp,
+       [](WriterFaults&) { return CLinkMgr::GetInstance()->SetParamULong(LK_NOTIFY_PBSTAT, 7); },
+       "Write Err", NoChange, "tests/param/scalar_params_test.cpp"},
+      {"SetStrideTypeOfMaster", LK_MACHINE_SYNCPB_MASTER, "N_StrideType", NoSetUp,
+       [](WriterFaults&) { return CLinkMgr::GetInstance()->SetStrideTypeOfMaster(2); },
+       "Write Error", NoChange, "tests/param/scalar_params_test.cpp", " open error"},
+      {"SetShotUmidForSlave", LK_MACHINE_3D_MASTER, "N_ShotUmid", NoSetUp,
+       [](WriterFaults&) { return CLinkMgr::GetInstance()->SetShotUmidForSlave("UMID01", 3); },
+       "Write Error", NoChange, "tests/param/scalar_params_test.cpp", " open error"},
+      {"SetMasterRecInfo", LK_MACHINE_3D_MASTER, "N_RecInfo", NoSetUp,
+       [](WriterFaults&) { return CLinkMgr::GetInstance()->SetMasterRecInfo("REC1", "REC2"); },
+       "Write Error", NoChange, "tests/param/scalar_params_test.cpp", " open error"},
+      // No attempt that could not open the file is traced.
+      {"SetBESetting", LK_MACHINE_3D_MASTER, "N_BESetting", NoSetUp,
+       [](WriterFaults&) {
+         std::string setting = "A,B";
+         return CLinkMgr::GetInstance()->SetBESetting(setting);
+       },
+       "Write Err",
+       [](WriterFaults&, Fault fault) {
+         EXPECT_EQ(LogCount(hostsim::kTrace, "SetBESetting", "SetBESetting(-1)"),
+                   fault == Fault::kDirectoryRefuses ? 0 : 1);
+       },
+       "tests/param/be_setting_test.cpp"},
   };
   return writers;
 }
@@ -248,7 +280,7 @@ TEST_P(DirectoryRefuses, WriterReportsTheOpenError) {
     result = w.write(*this);
   }
   EXPECT_EQ(result, -1);
-  EXPECT_EQ(LogCount(hostsim::kError, w.function, locked + "/" + w.file + " open err"), 1);
+  EXPECT_EQ(LogCount(hostsim::kError, w.function, locked + "/" + w.file + w.openError), 1);
   EXPECT_FALSE(FileExists(locked + "/" + w.file));
   setenv("LK_FILE_DIR", Dir().c_str(), 1);
   w.after(*this, Fault::kDirectoryRefuses);
