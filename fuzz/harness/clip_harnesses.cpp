@@ -80,14 +80,17 @@ void FuzzSlaveSalvageClip(const uint8_t* data, size_t size) {
   const char* h = "slave_salvage_clip";
   CLinkMgr& mgr = Become(LK_MACHINE_3D_SLAVE);
   WriteInput(camlink::CmdFilePath(LK_CMD_SVG), data, size);
-  std::vector<std::pair<unsigned long, std::string>> clips(3, std::make_pair(9UL, "old"));
+  // Entries the reader must drop first: a name with a blank is no word of
+  // any file.
+  const std::string kOld = "old entry";
+  std::vector<std::pair<unsigned long, std::string>> clips(3, std::make_pair(9UL, kOld));
   unsigned long value = 0;
   LK_CMD_PARAM_TYPE param = LK_CMD_PARAM_0;
   int result = mgr.GetSlaveSalvageClip(clips, value, param);
   FUZZ_EXPECT(h, result == 0 || result == -1);
   FUZZ_EXPECT(h, value <= 0xFFFFFFFFUL);
   for (const auto& entry : clips) {
-    FUZZ_EXPECT(h, entry.first <= 0xFFFFFFFFUL && entry.second != "old");
+    FUZZ_EXPECT(h, entry.first <= 0xFFFFFFFFUL && entry.second != kOld);
   }
   if (result == 0) {
     FUZZ_EXPECT(h, clips.size() == 1 || clips.size() == 2);

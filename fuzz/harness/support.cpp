@@ -8,6 +8,7 @@
 
 #include "harness/harness.h"
 #include "hostsim/sim_log.h"
+#include "tests/support/role_env.h"
 
 namespace camlink_fuzz {
 namespace {
@@ -46,16 +47,7 @@ CLinkMgr& Become(LK_MACHINE_ID role) {
     case LK_MACHINE_SYNCPB_SLAVE: modesync = "2"; break;
     default: break;
   }
-  if (mode3d != nullptr) {
-    setenv("MODE3D", mode3d, 1);
-  } else {
-    unsetenv("MODE3D");
-  }
-  if (modesync != nullptr) {
-    setenv("MODESYNC", modesync, 1);
-  } else {
-    unsetenv("MODESYNC");
-  }
+  camlink_test::SetRoleVariables(mode3d, modesync);
   CLinkMgr* mgr = CLinkMgr::GetInstance();
   if (mgr == nullptr) abort();  // no memory for the manager: nothing to fuzz
   mgr->SetMachineIdFromEnv();
