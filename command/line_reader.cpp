@@ -12,11 +12,13 @@ const size_t kChunk = 16384;
 
 LineReader::~LineReader() { Close(); }
 
-bool LineReader::Open(const std::string& path) {
+// Takes the path as it is, without a copy: opening allocates nothing, so a
+// reader given a path by its caller fails cleanly even when memory has run out.
+bool LineReader::Open(const char* path) {
   Close();
   int fd;
   do {
-    fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return false;
   struct stat st;

@@ -15,7 +15,8 @@ class LineReader {
   LineReader(const LineReader&) = delete;
   LineReader& operator=(const LineReader&) = delete;
 
-  bool Open(const std::string& path);
+  bool Open(const char* path);
+  bool Open(const std::string& path) { return Open(path.c_str()); }
   // The next line without its newline; a last line without a newline counts.
   // False at the end of the file (or on a read error, which ends the file).
   bool Next(std::string& line);

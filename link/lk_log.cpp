@@ -32,10 +32,15 @@ void CLkLog::Log(LkLogType level, const char* prefix, const char* function, long
   if (headLen + messageLen > kMaxLine) return;
   memcpy(head + headLen, message, static_cast<size_t>(messageLen) + 1);
 
-  switch (level) {
-    case LK_LOG_TRACE: m_pOutput->Trace("", line, head); break;
-    case LK_LOG_INFO: m_pOutput->Info("", line, head); break;
-    case LK_LOG_WARN: m_pOutput->Warn("", line, head); break;
-    case LK_LOG_ERROR: m_pOutput->Error("", line, head); break;
+  // The logger never throws: a host logger that does (out of memory, say)
+  // loses the line, not its caller.
+  try {
+    switch (level) {
+      case LK_LOG_TRACE: m_pOutput->Trace("", line, head); break;
+      case LK_LOG_INFO: m_pOutput->Info("", line, head); break;
+      case LK_LOG_WARN: m_pOutput->Warn("", line, head); break;
+      case LK_LOG_ERROR: m_pOutput->Error("", line, head); break;
+    }
+  } catch (...) {
   }
 }

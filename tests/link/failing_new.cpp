@@ -8,14 +8,34 @@
 namespace camlink_test {
 namespace {
 std::atomic<bool> g_fail{false};
+// Allocations still granted before they fail; negative: no countdown.
+std::atomic<long> g_granted{-1};
+std::atomic<long> g_made{0};
 }  // namespace
 
 void SetAllocationsFail(bool fail) { g_fail.store(fail); }
 
+void FailAllocationsAfter(long granted) {
+  g_made.store(0);
+  g_granted.store(granted);
+}
+
+long AllocationsMade() { return g_made.load(); }
+
 }  // namespace camlink_test
 
+namespace {
+
+bool NextAllocationFails() {
+  if (camlink_test::g_fail.load()) return true;
+  if (camlink_test::g_granted.load() < 0) return false;
+  return camlink_test::g_made.fetch_add(1) >= camlink_test::g_granted.load();
+}
+
+}  // namespace
+
 void* operator new(size_t size) {
-  if (camlink_test::g_fail.load()) throw std::bad_alloc();
+  if (NextAllocationFails()) throw std::bad_alloc();
   void* p = malloc(size == 0 ? 1 : size);
   if (p == nullptr) throw std::bad_alloc();
   return p;

@@ -8,6 +8,13 @@ namespace camlink_test {
 // While set, every allocation through operator new throws std::bad_alloc.
 void SetAllocationsFail(bool fail);
 
+// From now on the first `granted` allocations succeed and every later one
+// throws, as when memory runs out part way through an operation; a negative
+// count ends the countdown.
+void FailAllocationsAfter(long granted);
+// Allocations counted since the countdown was set.
+long AllocationsMade();
+
 class FailingAllocations {
  public:
   FailingAllocations() { SetAllocationsFail(true); }

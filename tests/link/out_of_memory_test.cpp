@@ -1,0 +1,243 @@
+// Memory running out part way through an operation: for every point at which
+// an operation allocates, the allocation fails there and at every later
+// point. No exception leaves the library; the operation reports a failure (or
+// completes, when what failed was not needed), and the manager keeps working
+// once memory is back.
+
+#include <gtest/gtest.h>
+
+#include <exception>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "camlink/link_if.h"
+#include "camlink/link_mgr.h"
+#include "failing_new.h"
+#include "hostsim/clip_library.h"
+#include "link/link_mgr_access.h"
+#include "support/link_test.h"
+
+namespace camlink_test {
+namespace {
+
+struct Operation {
+  const char* name;
+  LK_MACHINE_ID role;
+  std::function<void(const std::string& dir)> prepare;  // with memory
+  // Runs the operation; `memoryRunsOut` is called once its arguments are
+  // ready, right before the library is called.
+  std::function<int(const std::string& dir, const std::function<void()>& memoryRunsOut)> run;
+};
+
+CLinkMgr& M() { return *CLinkMgr::GetInstance(); }
+
+// Clips and shots of both cameras, built once with memory to spare: the
+// master publishes R1 and R2 from the slave's cards (its slots 2 and 3), the
+// slave holds them in one shot.
+struct Library {
+  hostsim::SimCard ext0{2};
+  hostsim::SimCard ext1{3};
+  hostsim::SimShot published;
+  hostsim::SimCard card0{0};
+  hostsim::SimCard card1{1};
+  hostsim::SimShotManager shots;
+  q7_middle_clip_manager::CRoot* roots[2] = {&card0, &card1};
+
+  Library() {
+    published.AddRight(ext0.AddClip("RIGHT_EYE_CLIP_0001", 100))
+        .AddRight(ext1.AddClip("RIGHT_EYE_CLIP_0002", 200));
+    shots.NewShot().Add(card0.AddClip("RIGHT_EYE_CLIP_0001", 100)).Add(card1.AddClip("RIGHT_EYE_CLIP_0002", 200));
+  }
+};
+
+Library& Lib() {
+  static Library* library = new Library();
+  return *library;
+}
+
+void NoPreparation(const std::string&) {}
+
+const std::vector<Operation>& Operations() {
+  typedef const std::function<void()>& Out;
+  static const std::vector<Operation> ops = {
+      {"SetCmdQueue", LK_MACHINE_3D_MASTER, NoPreparation,
+       [](const std::string&, Out memoryRunsOut) {
+         LinkQueue q = Queue(LK_CMD_FMT);
+         std::string param = "[PARAM] 1";
+         memoryRunsOut();
+         return M().SetCmdQueue(q, param);
+       }},
+      {"RespCmd", LK_MACHINE_3D_MASTER,
+       [](const std::string& dir) {
+         LinkQueue q = Queue(LK_CMD_DEL);
+         ASSERT_EQ(M().SetCmdQueue(q, ""), 0);
+         WriteFile(dir + "/answer.cmp", "[CMD] Cmd_Del\n[RESP] 3\n");
+       },
+       [](const std::string& dir, Out memoryRunsOut) {
+         std::string path = dir + "/answer.cmp";
+         LinkQueue q = Queue(LK_CMD_NONE);
+         memoryRunsOut();
+         return M().RespCmd(&path[0], q, 0);
+       }},
+      {"RequestCmd", LK_MACHINE_3D_SLAVE,
+       [](const std::string& dir) { WriteFile(dir + "/request", "[CMD] Cmd_Del\n"); },
+       [](const std::string& dir, Out memoryRunsOut) {
+         std::string path = dir + "/request";
+         LinkQueue q = Queue(LK_CMD_NONE);
+         memoryRunsOut();
+         return M().RequestCmd(&path[0], q);
+       }},
+      {"SetResp", LK_MACHINE_3D_SLAVE, NoPreparation,
+       [](const std::string&, Out memoryRunsOut) {
+         std::string text = "[PARAM] 1\n[SEEKINFO] 900 120\n";
+         CLinkIF link;
+         memoryRunsOut();
+         return link.SetResp(LK_CMD_SEEK, std::move(text));
+       }},
+      {"ChangeMasterCardInfo", LK_MACHINE_3D_MASTER, NoPreparation,
+       [](const std::string&, Out memoryRunsOut) {
+         _CARD_INFO info = _CARD_INFO();
+         _CARD_STATUS status = _CARD_STATUS();
+         info.fd = 1;
+         memoryRunsOut();
+         return M().ChangeMasterCardInfo(0, info, status);
+       }},
+      {"GetExtCardInfo", LK_MACHINE_3D_SLAVE,
+       [](const std::string& dir) {
+         WriteFile(dir + "/N_Q7Inf",
+                   "[CMD] N_Q7Inf\n[PARAM] 0\n[CARDID] C1\n[CARDSTAT] 1 2 1 0 1 5 6 0\n");
+       },
+       [](const std::string& dir, Out memoryRunsOut) {
+         std::string path = dir + "/N_Q7Inf";
+         _CARD_INFO info[2];
+         _CARD_STATUS status[2];
+         memoryRunsOut();
+         return M().GetExtCardInfo(&path[0], info, status);
+       }},
+      {"SetMasterClipList", LK_MACHINE_3D_MASTER, [](const std::string&) { Lib(); },
+       [](const std::string&, Out memoryRunsOut) {
+         std::vector<CShot*> shots(1, &Lib().published);
+         bool same = false;
+         memoryRunsOut();
+         return M().SetMasterClipList(&shots, same);
+       }},
+      {"GetSlaveShotList", LK_MACHINE_3D_SLAVE,
+       [](const std::string& dir) {
+         Lib();
+         WriteFile(dir + "/Cmd_PL",
+                   "[CMD] Cmd_PL\n0 RIGHT_EYE_CLIP_0001 100\n1 RIGHT_EYE_CLIP_0002 200\n2 TOTAL 300");
+       },
+       [](const std::string&, Out memoryRunsOut) {
+         std::vector<CShot> shots;
+         shots.reserve(4);
+         memoryRunsOut();
+         return M().GetSlaveShotList(&Lib().shots, Lib().roots, &shots, LK_CMD_PL);
+       }},
+      {"SetSlotQueue", LK_MACHINE_3D_MASTER, NoPreparation,
+       [](const std::string&, Out memoryRunsOut) {
+         char id[] = "CARD";
+         memoryRunsOut();
+         return M().SetSlotQueue(0, 1, id);
+       }},
+      {"SetSalvageClip", LK_MACHINE_3D_MASTER, NoPreparation,
+       [](const std::string&, Out memoryRunsOut) {
+         std::vector<std::pair<unsigned long, std::string>> clips{{2, "A_LONG_CLIP_NAME_0001"}};
+         memoryRunsOut();
+         return M().SetSalvageClip(&clips, 1, LK_CMD_PARAM_1);
+       }},
+      {"GetSlaveSalvageClip", LK_MACHINE_3D_SLAVE,
+       [](const std::string& dir) {
+         WriteFile(dir + "/Cmd_Svg", "[CMD] Cmd_Svg\n[PARAM] 1 0 A_LONG_CLIP_NAME_0001 1\n");
+       },
+       [](const std::string&, Out memoryRunsOut) {
+         std::vector<std::pair<unsigned long, std::string>> clips;
+         unsigned long value = 0;
+         LK_CMD_PARAM_TYPE param = LK_CMD_PARAM_0;
+         memoryRunsOut();
+         return M().GetSlaveSalvageClip(clips, value, param);
+       }},
+      {"SetMasterSeekPos", LK_MACHINE_SYNCPB_MASTER, NoPreparation,
+       [](const std::string&, Out memoryRunsOut) {
+         memoryRunsOut();
+         return M().SetMasterSeekPos(1, 2, nullptr);
+       }},
+      {"GetSeekInfoResp", LK_MACHINE_SYNCPB_MASTER,
+       [](const std::string& dir) {
+         WriteFile(dir + "/Cmd_Seek.cmp", "[CMD] Cmd_Seek\n[PARAM] 1\n[SEEKINFO] 900 120\n");
+       },
+       [](const std::string& dir, Out memoryRunsOut) {
+         std::string path = dir + "/Cmd_Seek.cmp";
+         unsigned long total = 0;
+         unsigned long current = 0;
+         memoryRunsOut();
+         return M().GetSeekInfoResp(path.c_str(), total, current);
+       }},
+      {"SetParamULong", LK_MACHINE_SYNCPB_MASTER, NoPreparation,
+       [](const std::string&, Out memoryRunsOut) {
+         memoryRunsOut();
+         return M().SetParamULong(LK_NOTIFY_PBSTAT, 5);
+       }},
+      {"GetShotUmidForSlave", LK_MACHINE_3D_SLAVE,
+       [](const std::string& dir) {
+         WriteFile(dir + "/N_ShotUmid", "[CMD] N_ShotUmid\n[PARAM] UMID_OF_A_SHOT_0001 3\n");
+       },
+       [](const std::string&, Out memoryRunsOut) {
+         std::string umid;
+         int number = 0;
+         memoryRunsOut();
+         return M().GetShotUmidForSlave(umid, number);
+       }},
+      {"IsChangeBESetting", LK_MACHINE_3D_SLAVE,
+       [](const std::string& dir) {
+         WriteFile(dir + "/N_BESetting",
+                   "[CMD] N_BESetting\n[PARAM] GAMMA_SETTING_1,KNEE_SETTING_2\n");
+       },
+       [](const std::string&, Out memoryRunsOut) {
+         std::vector<std::string> settings;
+         memoryRunsOut();
+         return M().IsChangeBESetting(settings) ? 1 : 0;
+       }},
+  };
+  return ops;
+}
+
+class OutOfMemory : public LinkTest, public ::testing::WithParamInterface<size_t> {};
+
+TEST_P(OutOfMemory, NoExceptionLeavesTheOperation) {
+  const Operation& op = Operations()[GetParam()];
+  for (long granted = 0;; ++granted) {
+    SCOPED_TRACE(std::string(op.name) + " with " + std::to_string(granted) + " allocations granted");
+    TearDown();
+    SetUp();
+    SetRole(op.role == LK_MACHINE_3D_MASTER ? "1" : op.role == LK_MACHINE_3D_SLAVE ? "2" : nullptr,
+            op.role == LK_MACHINE_SYNCPB_MASTER ? "1" : op.role == LK_MACHINE_SYNCPB_SLAVE ? "2" : nullptr);
+    op.prepare(Dir());
+    std::string escaped;
+    long made = 0;
+    try {
+      op.run(Dir(), [granted] { FailAllocationsAfter(granted); });
+    } catch (const std::exception& e) {
+      escaped = e.what();
+    } catch (...) {
+      escaped = "an exception of another type";
+    }
+    made = AllocationsMade();
+    FailAllocationsAfter(-1);
+    EXPECT_EQ(escaped, "") << "an exception left the library";
+    // With memory back the manager answers again.
+    LinkQueue q = Queue(LK_CMD_CHKSUM);
+    EXPECT_EQ(M().DeleteCmdQueue(q), -1);
+    if (made <= granted) break;  // the operation never met a failing allocation
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Operations, OutOfMemory,
+                         ::testing::Range<size_t>(0, Operations().size()),
+                         [](const ::testing::TestParamInfo<size_t>& param) {
+                           return std::string(Operations()[param.param].name);
+                         });
+
+}  // namespace
+}  // namespace camlink_test
