@@ -9,21 +9,16 @@
 #include "harness/harness.h"
 #include "harness/harnesses.h"
 #include "harness/support.h"
+#include "tests/support/bytes.h"
 
 namespace camlink_fuzz {
 namespace {
 
+using camlink_test::AllBytesAre;
+
 // Records are filled with this byte before a read, so whatever the reader
 // leaves alone can be told from what it wrote.
 const unsigned char kUntouched = 0xA5;
-
-bool AllBytesAre(const void* p, size_t n, unsigned char value) {
-  const unsigned char* bytes = static_cast<const unsigned char*>(p);
-  for (size_t i = 0; i < n; ++i) {
-    if (bytes[i] != value) return false;
-  }
-  return true;
-}
 
 template <size_t N>
 bool Terminated(const char (&field)[N]) {

@@ -16,6 +16,7 @@
 
 #include "hostsim/clip_library.h"
 #include "link/link_mgr_access.h"
+#include "support/bytes.h"
 #include "support/fake_poll_clock.h"
 #include "support/file_access.h"
 #include "support/link_test.h"
@@ -36,14 +37,6 @@ const char* Describe(Unreadable how) {
 
 // A byte that the outputs are filled with before a read.
 const unsigned char kUntouched = 0x5A;
-
-bool AllBytesAre(const void* p, size_t n, unsigned char value) {
-  const unsigned char* bytes = static_cast<const unsigned char*>(p);
-  for (size_t i = 0; i < n; ++i) {
-    if (bytes[i] != value) return false;
-  }
-  return true;
-}
 
 // The slave's library the clip readers search, with a shot that would pass
 // the single-clip check.
