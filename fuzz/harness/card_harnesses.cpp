@@ -92,7 +92,8 @@ void FuzzExtCardInfo(const uint8_t* data, size_t size) {
   bool sent[2] = {false, false};
   for (int slot = 0; slot < 2; ++slot) {
     mgr.ClearCardInfo(slot);
-    if (result & (1 << slot)) sent[slot] = mgr.ChangeMasterCardInfo(slot, info[slot], status[slot]) == 0;
+    if (result & (1 << slot))
+      sent[slot] = mgr.ChangeMasterCardInfo(slot, info[slot], status[slot]) == 0;
   }
   if (!sent[0] && !sent[1]) return;  // records all zero are no change
   FUZZ_EXPECT(h, mgr.CreateMasterCardInfo() == 0);
@@ -101,7 +102,8 @@ void FuzzExtCardInfo(const uint8_t* data, size_t size) {
   _CARD_STATUS status2[2];
   memset(info2, kUntouched, sizeof info2);
   memset(status2, kUntouched, sizeof status2);
-  FUZZ_EXPECT(h, mgr.GetExtCardInfo(&again[0], info2, status2) == (sent[0] ? 1 : 0) + (sent[1] ? 2 : 0));
+  FUZZ_EXPECT(
+      h, mgr.GetExtCardInfo(&again[0], info2, status2) == (sent[0] ? 1 : 0) + (sent[1] ? 2 : 0));
   for (int slot = 0; slot < 2; ++slot) {
     if (!sent[slot]) continue;
     FUZZ_EXPECT(h, SameCard(info[slot], info2[slot]));

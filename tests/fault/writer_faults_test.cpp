@@ -128,8 +128,7 @@ const std::vector<Writer>& Writers() {
          ASSERT_EQ(CLinkMgr::GetInstance()->RequestCmd(&path[0], q), 0);
          ASSERT_EQ(LinkMgrAccess::QueueSize(*CLinkMgr::GetInstance()), 1u);
        },
-       [](WriterFaults&) { return CLinkIF().SetResp(LK_CMD_DEL, 0, LK_NO_RESPSUB); },
-       "write err(",
+       [](WriterFaults&) { return CLinkIF().SetResp(LK_CMD_DEL, 0, LK_NO_RESPSUB); }, "write err(",
        [](WriterFaults&, Fault fault) {
          EXPECT_EQ(LinkMgrAccess::QueueSize(*CLinkMgr::GetInstance()),
                    fault == Fault::kDirectoryRefuses ? 1u : 0u);
@@ -208,7 +207,9 @@ const std::vector<Writer>& Writers() {
        },
        "tests/card/card_tables_test.cpp"},
       {"SetMasterClip", LK_MACHINE_3D_MASTER, "Cmd_ChkClip", NoSetUp,
-       [](WriterFaults& t) { return CLinkMgr::GetInstance()->SetMasterClip(LK_CMD_CHKCLIP, &t.in.shot); },
+       [](WriterFaults& t) {
+         return CLinkMgr::GetInstance()->SetMasterClip(LK_CMD_CHKCLIP, &t.in.shot);
+       },
        "Write Err", NoChange, "tests/clip/play_list_test.cpp"},
       // The stored play list follows only a list that reached the file.
       {"SetMasterClipList", LK_MACHINE_3D_MASTER, "Cmd_PL",
@@ -222,7 +223,9 @@ const std::vector<Writer>& Writers() {
        },
        "tests/clip/play_list_test.cpp"},
       {"SetDelClip", LK_MACHINE_3D_MASTER, "Cmd_Del", NoSetUp,
-       [](WriterFaults& t) { return CLinkMgr::GetInstance()->SetDelClip(&t.in.clip, LK_CMD_PARAM_1); },
+       [](WriterFaults& t) {
+         return CLinkMgr::GetInstance()->SetDelClip(&t.in.clip, LK_CMD_PARAM_1);
+       },
        "Write Err", NoChange, "tests/clip/clip_cmd_param_test.cpp"},
       {"SetSalvageClip", LK_MACHINE_3D_MASTER, "Cmd_Svg", NoSetUp,
        [](WriterFaults& t) {

@@ -48,7 +48,9 @@ struct Library {
   Library() {
     published.AddRight(ext0.AddClip("RIGHT_EYE_CLIP_0001", 100))
         .AddRight(ext1.AddClip("RIGHT_EYE_CLIP_0002", 200));
-    shots.NewShot().Add(card0.AddClip("RIGHT_EYE_CLIP_0001", 100)).Add(card1.AddClip("RIGHT_EYE_CLIP_0002", 200));
+    shots.NewShot()
+        .Add(card0.AddClip("RIGHT_EYE_CLIP_0001", 100))
+        .Add(card1.AddClip("RIGHT_EYE_CLIP_0002", 200));
   }
 };
 
@@ -126,8 +128,9 @@ const std::vector<Operation>& Operations() {
       {"GetSlaveShotList", LK_MACHINE_3D_SLAVE,
        [](const std::string& dir) {
          Lib();
-         WriteFile(dir + "/Cmd_PL",
-                   "[CMD] Cmd_PL\n0 RIGHT_EYE_CLIP_0001 100\n1 RIGHT_EYE_CLIP_0002 200\n2 TOTAL 300");
+         WriteFile(
+             dir + "/Cmd_PL",
+             "[CMD] Cmd_PL\n0 RIGHT_EYE_CLIP_0001 100\n1 RIGHT_EYE_CLIP_0002 200\n2 TOTAL 300");
        },
        [](const std::string&, Out memoryRunsOut) {
          std::vector<CShot> shots;
@@ -208,11 +211,16 @@ class OutOfMemory : public LinkTest, public ::testing::WithParamInterface<size_t
 TEST_P(OutOfMemory, NoExceptionLeavesTheOperation) {
   const Operation& op = Operations()[GetParam()];
   for (long granted = 0;; ++granted) {
-    SCOPED_TRACE(std::string(op.name) + " with " + std::to_string(granted) + " allocations granted");
+    SCOPED_TRACE(std::string(op.name) + " with " + std::to_string(granted) +
+                 " allocations granted");
     TearDown();
     SetUp();
-    SetRole(op.role == LK_MACHINE_3D_MASTER ? "1" : op.role == LK_MACHINE_3D_SLAVE ? "2" : nullptr,
-            op.role == LK_MACHINE_SYNCPB_MASTER ? "1" : op.role == LK_MACHINE_SYNCPB_SLAVE ? "2" : nullptr);
+    SetRole(op.role == LK_MACHINE_3D_MASTER  ? "1"
+            : op.role == LK_MACHINE_3D_SLAVE ? "2"
+                                             : nullptr,
+            op.role == LK_MACHINE_SYNCPB_MASTER  ? "1"
+            : op.role == LK_MACHINE_SYNCPB_SLAVE ? "2"
+                                                 : nullptr);
     op.prepare(Dir());
     std::string escaped;
     long made = 0;
@@ -233,8 +241,7 @@ TEST_P(OutOfMemory, NoExceptionLeavesTheOperation) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Operations, OutOfMemory,
-                         ::testing::Range<size_t>(0, Operations().size()),
+INSTANTIATE_TEST_SUITE_P(Operations, OutOfMemory, ::testing::Range<size_t>(0, Operations().size()),
                          [](const ::testing::TestParamInfo<size_t>& param) {
                            return std::string(Operations()[param.param].name);
                          });

@@ -58,8 +58,10 @@ class Crew {
   }
   void Finish() {
     std::unique_lock<std::mutex> lock(m_mutex);
-    if (!m_doneChanged.wait_for(lock, kFinishLimit, [this] { return m_done == m_threads.size(); })) {
-      fprintf(stderr, "soak: %zu of %zu threads still blocked after %lld s: deadlock or lost wake-up\n",
+    if (!m_doneChanged.wait_for(lock, kFinishLimit,
+                                [this] { return m_done == m_threads.size(); })) {
+      fprintf(stderr,
+              "soak: %zu of %zu threads still blocked after %lld s: deadlock or lost wake-up\n",
               m_threads.size() - m_done, m_threads.size(),
               static_cast<long long>(kFinishLimit.count()));
       abort();
@@ -164,7 +166,8 @@ class SoakThreads : public LinkTest {
       SlotLoadOrEject event;
       memset(&event, 0, sizeof event);
       while (Running()) {
-        if (Mgr().GetSlotQueue(event) == 0 && event.kind == 1 && strncmp(event.cardId, "ID-", 3) != 0) {
+        if (Mgr().GetSlotQueue(event) == 0 && event.kind == 1 &&
+            strncmp(event.cardId, "ID-", 3) != 0) {
           ++failures;  // a torn identifier
         }
         Mgr().GetSlotBitsEjectQueue();
@@ -188,7 +191,7 @@ TEST_F(SoakThreads, MasterSide) {
   shotA.AddRight(ext0.AddClip("A001", 100)).AddRight(ext1.AddClip("B001", 200));
   shotB.AddRight(ext0.AddClip("A002", 300));
 
-  const LK_CMD_TYPE kCommands[] = {LK_CMD_FMT, LK_CMD_DEL,    LK_CMD_SVG,
+  const LK_CMD_TYPE kCommands[] = {LK_CMD_FMT,  LK_CMD_DEL,    LK_CMD_SVG,
                                    LK_CMD_SEEK, LK_CMD_CHKSUM, LK_CMD_SERVICELOG};
   Mailbox mailbox;
   std::atomic<int> answered{0};
@@ -214,8 +217,9 @@ TEST_F(SoakThreads, MasterSide) {
           continue;
         }
         bool transferFailed = n % 5 == 0;
-        if (transferFailed ? (q.resp != -1 || q.error != 7 || q.respSub != LK_NO_RESPSUB)
-                           : (q.resp != n || q.error != 0 || q.respSub != static_cast<unsigned long>(n) * 3)) {
+        if (transferFailed
+                ? (q.resp != -1 || q.error != 7 || q.respSub != LK_NO_RESPSUB)
+                : (q.resp != n || q.error != 0 || q.respSub != static_cast<unsigned long>(n) * 3)) {
           ++failures;  // someone else's answer, or none
         } else {
           ++answered;

@@ -63,7 +63,8 @@ const CCodec CCodec::CONSUMER_DV;
 const CCodec CCodec::HQI_720;
 const CCodec CCodec::HQI_1080;
 
-CFrameRate::CFrameRate(unsigned long code) : m_rate(static_cast<unsigned char>(code >> 24)), m_code(code) {}
+CFrameRate::CFrameRate(unsigned long code)
+    : m_rate(static_cast<unsigned char>(code >> 24)), m_code(code) {}
 unsigned long GetScanLine(const CCodec&, const CFrameRate&) { return 0; }
 
 // Timecodes: none can be set up.
