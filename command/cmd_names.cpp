@@ -3,6 +3,7 @@
 #include <stdlib.h>
 
 #include "camlink/link_util.h"
+#include "command/words.h"
 
 namespace camlink {
 namespace {
@@ -55,6 +56,10 @@ std::string CLinkUtil::GetCmdName(LinkQueue& q) { return camlink::CmdName(q.type
 
 int CLinkUtil::GetCmdType(std::string& name) { return camlink::CmdTypeOf(name); }
 
-std::string CLinkUtil::GetCmdFilePath(LinkQueue& q) { return camlink::CmdFilePath(q.type); }
+std::string CLinkUtil::GetCmdFilePath(LinkQueue& q) {
+  return camlink::TextOrEmpty([&] { return camlink::CmdFilePath(q.type); });
+}
 
-std::string CLinkUtil::GetRespCmdFilePath(LinkQueue& q) { return camlink::RespFilePath(q.type); }
+std::string CLinkUtil::GetRespCmdFilePath(LinkQueue& q) {
+  return camlink::TextOrEmpty([&] { return camlink::RespFilePath(q.type); });
+}

@@ -4,6 +4,7 @@
 #include <stddef.h>
 #include <string.h>
 
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,18 @@ void CopyToField(char (&field)[N], const std::string& word) {
   size_t n = word.size() < N - 1 ? word.size() : N - 1;
   memcpy(field, word.data(), n);
   field[n] = '\0';
+}
+
+// The text that `build` returns, or the empty text when building it raised a
+// standard exception (memory ran out): no exception leaves the library's
+// operations that hand back a text.
+template <class Build>
+std::string TextOrEmpty(Build build) {
+  try {
+    return build();
+  } catch (const std::exception&) {
+    return std::string();
+  }
 }
 
 }  // namespace camlink

@@ -87,8 +87,10 @@ int CLinkUtil::GetSlaveSeekPos(unsigned long& first, unsigned long& second, From
 }
 
 std::string CLinkUtil::GetSeekInfo(int number, unsigned long total, unsigned long current) {
-  return "[PARAM] " + ToDecimal(static_cast<int32_t>(number)) + "\n[SEEKINFO] " +
-         ToDecimal(Low32(total)) + " " + ToDecimal(Low32(current)) + "\n";
+  return camlink::TextOrEmpty([&] {
+    return "[PARAM] " + ToDecimal(static_cast<int32_t>(number)) + "\n[SEEKINFO] " +
+           ToDecimal(Low32(total)) + " " + ToDecimal(Low32(current)) + "\n";
+  });
 }
 
 int CLinkUtil::GetSeekInfoResp(const char* path, unsigned long& total, unsigned long& current) {

@@ -47,20 +47,24 @@ bool ReadShotInfoItems(const std::vector<std::string>& words, SyncPbShotInfo& in
 }  // namespace
 
 std::string CLinkUtil::GetShotInfoParam(int number) {
-  return "[PARAM] " + ToDecimal(static_cast<int32_t>(number)) + "\n";
+  return camlink::TextOrEmpty(
+      [&] { return "[PARAM] " + ToDecimal(static_cast<int32_t>(number)) + "\n"; });
 }
 
 std::string CLinkUtil::GetShotInfo(SyncPbShotInfo& info, int number) {
-  std::string text = GetShotInfoParam(number);
-  text += "[SHOTINFO]";
-  for (unsigned char byte : info.startTc) text += " " + ToDecimal(static_cast<uint32_t>(byte));
-  text += " " + ToDecimal(Low32(info.duration));
-  text += " " + ToDecimal(Low32(info.codecNo));
-  text += " " + ToDecimal(Low32(info.frameRate));
-  text += " " + ToDecimal(static_cast<int32_t>(info.frameRateFlag));
-  text += " " + ToDecimal(Low32(info.listNo));
-  text += "\n";
-  return text;
+  return camlink::TextOrEmpty([&] {
+    std::string text = GetShotInfoParam(number);
+    if (text.empty()) return text;  // memory ran out already
+    text += "[SHOTINFO]";
+    for (unsigned char byte : info.startTc) text += " " + ToDecimal(static_cast<uint32_t>(byte));
+    text += " " + ToDecimal(Low32(info.duration));
+    text += " " + ToDecimal(Low32(info.codecNo));
+    text += " " + ToDecimal(Low32(info.frameRate));
+    text += " " + ToDecimal(static_cast<int32_t>(info.frameRateFlag));
+    text += " " + ToDecimal(Low32(info.listNo));
+    text += "\n";
+    return text;
+  });
 }
 
 int CLinkUtil::GetSlaveShotInfo(int& number) {

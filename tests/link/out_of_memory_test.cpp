@@ -43,14 +43,16 @@ struct Library {
   hostsim::SimCard card0{0};
   hostsim::SimCard card1{1};
   hostsim::SimShotManager shots;
+  hostsim::SimShot slaveShot;
   q7_middle_clip_manager::CRoot* roots[2] = {&card0, &card1};
 
   Library() {
     published.AddRight(ext0.AddClip("RIGHT_EYE_CLIP_0001", 100))
         .AddRight(ext1.AddClip("RIGHT_EYE_CLIP_0002", 200));
-    shots.NewShot()
-        .Add(card0.AddClip("RIGHT_EYE_CLIP_0001", 100))
-        .Add(card1.AddClip("RIGHT_EYE_CLIP_0002", 200));
+    hostsim::SimClip& first = card0.AddClip("RIGHT_EYE_CLIP_0001", 100);
+    hostsim::SimClip& second = card1.AddClip("RIGHT_EYE_CLIP_0002", 200);
+    shots.NewShot().Add(first).Add(second);
+    slaveShot.Add(first).Add(second);
   }
 };
 
@@ -202,6 +204,111 @@ const std::vector<Operation>& Operations() {
          memoryRunsOut();
          return M().IsChangeBESetting(settings) ? 1 : 0;
        }},
+      {"ChangeSlaveCardStat", LK_MACHINE_3D_SLAVE, NoPreparation,
+       [](const std::string&, Out memoryRunsOut) {
+         _CARD_STATUS status = _CARD_STATUS();
+         memoryRunsOut();
+         return M().ChangeSlaveCardStat(1, status, true);
+       }},
+      {"GetExtCardStat", LK_MACHINE_3D_MASTER,
+       [](const std::string& dir) {
+         WriteFile(dir + "/Cmd_Q7Stat.cmp", "[CMD] Cmd_Q7Stat\n[PARAM] 1\n[CARDSTAT] 1 2 1 0 1 5 6 0\n");
+       },
+       [](const std::string& dir, Out memoryRunsOut) {
+         std::string path = dir + "/Cmd_Q7Stat.cmp";
+         _CARD_STATUS status[2];
+         memoryRunsOut();
+         return M().GetExtCardStat(&path[0], status);
+       }},
+      {"ChkSlaveClip", LK_MACHINE_3D_SLAVE,
+       [](const std::string& dir) {
+         Lib();
+         WriteFile(dir + "/Cmd_ChkClip", "[CMD] Cmd_ChkClip\n1 RIGHT_EYE_CLIP_0002 200\n2 TOTAL 200");
+       },
+       [](const std::string&, Out memoryRunsOut) {
+         memoryRunsOut();
+         return M().ChkSlaveClip(&Lib().slaveShot);
+       }},
+      {"GetSlaveDelClip", LK_MACHINE_3D_SLAVE,
+       [](const std::string& dir) {
+         Lib();
+         WriteFile(dir + "/Cmd_Del", "[CMD] Cmd_Del\n[PARAM] 0 RIGHT_EYE_CLIP_0001 100 1\n");
+       },
+       [](const std::string&, Out memoryRunsOut) {
+         CClip clip;
+         LK_CMD_PARAM_TYPE param = LK_CMD_PARAM_0;
+         memoryRunsOut();
+         return M().GetSlaveDelClip(Lib().roots, clip, param);
+       }},
+      {"SetMasterClip", LK_MACHINE_3D_MASTER, [](const std::string&) { Lib(); },
+       [](const std::string&, Out memoryRunsOut) {
+         memoryRunsOut();
+         return M().SetMasterClip(LK_CMD_CHKCLIP, &Lib().published);
+       }},
+      {"GetShotInfoResp", LK_MACHINE_SYNCPB_MASTER,
+       [](const std::string& dir) {
+         WriteFile(dir + "/Cmd_ShotInf.cmp",
+                   "[CMD] Cmd_ShotInf\n[PARAM] 5\n[SHOTINFO] 1 2 3 4 300 3 33554556 0 2\n");
+       },
+       [](const std::string& dir, Out memoryRunsOut) {
+         std::string path = dir + "/Cmd_ShotInf.cmp";
+         SyncPbShotInfo info = SyncPbShotInfo();
+         memoryRunsOut();
+         return M().GetShotInfoResp(path.c_str(), &info);
+       }},
+      {"GetSlaveSeekPos", LK_MACHINE_SYNCPB_SLAVE,
+       [](const std::string& dir) {
+         WriteFile(dir + "/Cmd_Seek", "[CMD] Cmd_Seek\n[PARAM] 10 250\n[FROMTO] 1 2 3 4 5\n");
+       },
+       [](const std::string&, Out memoryRunsOut) {
+         unsigned long first = 0;
+         unsigned long second = 0;
+         FromToInfo info = FromToInfo();
+         memoryRunsOut();
+         return M().GetSlaveSeekPos(first, second, &info);
+       }},
+      {"SetMasterRecInfo", LK_MACHINE_3D_MASTER, NoPreparation,
+       [](const std::string&, Out memoryRunsOut) {
+         std::string first = "RECORDING_INFO_FIRST";
+         std::string second = "RECORDING_INFO_SECOND";
+         memoryRunsOut();
+         return M().SetMasterRecInfo(std::move(first), std::move(second));
+       }},
+      // Operations that hand back a text hand back the empty one.
+      {"GetCmdFilePath", LK_MACHINE_3D_MASTER, NoPreparation,
+       [](const std::string&, Out memoryRunsOut) {
+         LinkQueue q = Queue(LK_CMD_SERVICELOG);
+         memoryRunsOut();
+         return static_cast<int>(M().GetCmdFilePath(q).size());
+       }},
+      {"GetRespCmdFilePath", LK_MACHINE_3D_SLAVE, NoPreparation,
+       [](const std::string&, Out memoryRunsOut) {
+         LinkQueue q = Queue(LK_NOTIFY_REQQ7STAT);
+         memoryRunsOut();
+         return static_cast<int>(M().GetRespCmdFilePath(q).size());
+       }},
+      {"GetShotInfo", LK_MACHINE_SYNCPB_SLAVE, NoPreparation,
+       [](const std::string&, Out memoryRunsOut) {
+         SyncPbShotInfo info = {{1, 2, 3, 4}, 300, 3, 0x0200007CUL, 0, 2};
+         memoryRunsOut();
+         return static_cast<int>(M().GetShotInfo(info, 5).size());
+       }},
+      {"GetSeekInfo", LK_MACHINE_SYNCPB_SLAVE, NoPreparation,
+       [](const std::string&, Out memoryRunsOut) {
+         memoryRunsOut();
+         return static_cast<int>(M().GetSeekInfo(3, 900, 120).size());
+       }},
+      {"GetCardInfoStr", LK_MACHINE_3D_MASTER,
+       [](const std::string&) {
+         _CARD_INFO info = _CARD_INFO();
+         _CARD_STATUS status = _CARD_STATUS();
+         info.fd = 1;
+         ASSERT_EQ(M().ChangeMasterCardInfo(0, info, status), 0);
+       },
+       [](const std::string&, Out memoryRunsOut) {
+         memoryRunsOut();
+         return static_cast<int>(M().GetCardInfoStr().size());
+       }},
   };
   return ops;
 }
@@ -234,9 +341,12 @@ TEST_P(OutOfMemory, NoExceptionLeavesTheOperation) {
     made = AllocationsMade();
     FailAllocationsAfter(-1);
     EXPECT_EQ(escaped, "") << "an exception left the library";
-    // With memory back the manager answers again.
+    // With memory back the manager answers again, neither of its mutexes
+    // left held (a held one would hang these calls).
     LinkQueue q = Queue(LK_CMD_CHKSUM);
     EXPECT_EQ(M().DeleteCmdQueue(q), -1);
+    M().ClearQueue();
+    EXPECT_EQ(M().ClearCardInfo(0), 0);
     if (made <= granted) break;  // the operation never met a failing allocation
   }
 }
