@@ -10,7 +10,7 @@
 # build/fuzz/corpus/<harness>. A crash, a sanitizer report or a broken
 # invariant fails the script; libFuzzer leaves the input as
 # build/fuzz/findings/<harness>/crash-*. Total executions per harness are
-# printed at the end. FUZZ_ARGS adds libFuzzer options (for example
+# printed at the end and added to build/fuzz/executions.log. FUZZ_ARGS adds libFuzzer options (for example
 # -max_len=40000).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -51,6 +51,7 @@ for h in "${harnesses[@]}"; do
   fi
   runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' | tail -1)
   summary+=("$h ${runs:-?}")
+  echo "$(date -u '+%F %T') $h ${seconds}s ${runs:-?} ${FUZZ_ARGS:-}" >>"$build/executions.log"
 done
 echo "=== executions per harness ==="
 printf '%s\n' "${summary[@]}"
