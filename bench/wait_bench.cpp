@@ -14,16 +14,14 @@
 
 namespace {
 
-// Wakes only when a poll falls due, as a plain 20 ms poll does.
+// Deaf to signals: sleeps 20 ms at a time, as a plain 20 ms poll does.
 class PollOnlyClock : public camlink::PollClock {
  public:
   int64_t NowNs() override { return camlink::RealPollClock().NowNs(); }
-  void WaitUntil(pthread_cond_t*, pthread_mutex_t* mutex, int64_t deadlineNs) override {
+  void WaitUntil(pthread_cond_t*, pthread_mutex_t* mutex, int64_t) override {
     pthread_mutex_unlock(mutex);
-    struct timespec deadline = {static_cast<time_t>(deadlineNs / 1000000000LL),
-                                static_cast<long>(deadlineNs % 1000000000LL)};
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) != 0) {
-    }
+    struct timespec poll = {0, static_cast<long>(camlink::kPollNs)};
+    nanosleep(&poll, nullptr);
     pthread_mutex_lock(mutex);
   }
 };

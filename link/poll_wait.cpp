@@ -46,17 +46,16 @@ PollTicker::PollTicker(pthread_cond_t* cond, pthread_mutex_t* mutex)
     : m_clock(g_testClock.load() != nullptr ? *g_testClock.load() : g_realClock),
       m_cond(cond),
       m_mutex(mutex),
-      m_nextPoll(m_clock.NowNs() + kPollNs) {}
+      m_start(m_clock.NowNs()),
+      m_polls(0) {}
 
 int PollTicker::Wait() {
-  m_clock.WaitUntil(m_cond, m_mutex, m_nextPoll);
-  int64_t now = m_clock.NowNs();
-  int due = 0;
-  while (now >= m_nextPoll) {
-    ++due;
-    m_nextPoll += kPollNs;
-  }
-  return due;
+  int64_t nextSecond = (m_polls / kPollsPerSecond + 1) * kPollsPerSecond;
+  m_clock.WaitUntil(m_cond, m_mutex, m_start + nextSecond * kPollNs);
+  int64_t elapsed = (m_clock.NowNs() - m_start) / kPollNs;
+  int64_t due = elapsed > m_polls ? elapsed - m_polls : 0;
+  m_polls += due;
+  return static_cast<int>(due);
 }
 
 }  // namespace camlink

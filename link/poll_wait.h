@@ -15,6 +15,7 @@ const int64_t kPollNs = 20LL * 1000 * 1000;
 const int kPollBudgetMs = 1000;
 const int kPollStepMs = 20;
 const int kWaitSeconds = 60;
+const int kPollsPerSecond = kPollBudgetMs / kPollStepMs;
 
 // Time and sleep of the waits. The one real clock is the monotonic clock; a
 // test replaces it to count polls instead of sleeping them.
@@ -36,20 +37,24 @@ void SetPollClockForTest(PollClock* clock);
 // Initialises a condition that waits on the monotonic clock.
 int InitMonotonicCond(pthread_cond_t* cond);
 
-// The polls of one wait, counted from the moment it starts.
+// The polls of one wait, counted from the moment it starts. Nothing needs
+// the waiter between whole seconds (every change it waits for signals it), so
+// it sleeps until the next whole second of polls and is woken early by a
+// signal: 60 wake-ups in an unanswered minute instead of 3000.
 class PollTicker {
  public:
   PollTicker(pthread_cond_t* cond, pthread_mutex_t* mutex);
-  // Sleeps, with the mutex released, until the next poll is due or the
-  // condition is signalled. Returns how many polls have fallen due since the
-  // last call: 0 when woken early, 1 normally, more after a long stall.
+  // Sleeps, with the mutex released, until the next whole second of polls has
+  // passed or the condition is signalled. Returns how many polls have fallen
+  // due since the last call: 0 when woken early within a poll.
   int Wait();
 
  private:
   PollClock& m_clock;
   pthread_cond_t* m_cond;
   pthread_mutex_t* m_mutex;
-  int64_t m_nextPoll;
+  int64_t m_start;
+  int64_t m_polls;  // polls counted so far
 };
 
 // The one-second countdown of a wait: each 50th poll takes a second off.

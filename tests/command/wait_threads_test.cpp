@@ -19,40 +19,25 @@ void SleepMs(int ms) {
   nanosleep(&t, nullptr);
 }
 
-// The real clock, counting the polls that fall due.
-class CountingRealClock : public camlink::PollClock {
- public:
-  CountingRealClock() { camlink::SetPollClockForTest(this); }
-  ~CountingRealClock() { camlink::SetPollClockForTest(nullptr); }
-  int64_t NowNs() override { return camlink::RealPollClock().NowNs(); }
-  void WaitUntil(pthread_cond_t* cond, pthread_mutex_t* mutex, int64_t deadlineNs) override {
-    camlink::RealPollClock().WaitUntil(cond, mutex, deadlineNs);
-    if (NowNs() >= deadlineNs) ++polls;
-  }
-  std::atomic<int> polls{0};
-};
-
 class WaitThreads : public LinkTest {};
 
 TEST_F(WaitThreads, MarkedAnswerEndsTheMastersWaitWithinOnePoll) {
-  CountingRealClock clock;
   BecomeMaster3D();
   LinkQueue q = Queue(LK_CMD_FMT);
   ASSERT_EQ(Mgr().SetCmdQueue(q, ""), 0);
-  std::atomic<int> pollsAtAnswer{-1};
+  std::atomic<int64_t> markedAt{0};
   std::thread answering([&] {
     SleepMs(110);
     LinkQueue answer = Queue(LK_CMD_FMT);
     answer.resp = 12;
-    pollsAtAnswer = clock.polls.load();
+    markedAt = camlink::RealPollClock().NowNs();
     EXPECT_EQ(Mgr().RespCmdQueue(answer), 0);
   });
   EXPECT_EQ(Mgr().WaitCmdQueue(q), 0);
-  int pollsAtReturn = clock.polls.load();
+  int64_t returnedAt = camlink::RealPollClock().NowNs();
   answering.join();
   EXPECT_EQ(q.resp, 12);
-  EXPECT_GE(pollsAtAnswer.load(), 1);
-  EXPECT_LE(pollsAtReturn - pollsAtAnswer.load(), 1);
+  EXPECT_LT(returnedAt - markedAt.load(), camlink::kPollNs);
 }
 
 // With the clock stopped no poll ever falls due: only the change itself can

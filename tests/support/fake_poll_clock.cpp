@@ -10,9 +10,14 @@ VirtualPollClock::~VirtualPollClock() { camlink::SetPollClockForTest(nullptr); }
 
 void VirtualPollClock::WaitUntil(pthread_cond_t*, pthread_mutex_t* mutex, int64_t deadlineNs) {
   pthread_mutex_unlock(mutex);
-  ++m_polls;
-  if (m_polls == m_actionAt && m_action) m_action();
-  if (deadlineNs > m_now) m_now = deadlineNs;
+  while (m_now < deadlineNs) {
+    m_now += camlink::kPollNs;
+    ++m_polls;
+    if (m_polls == m_actionAt && m_action) {
+      m_action();
+      break;
+    }
+  }
   pthread_mutex_lock(mutex);
 }
 

@@ -8,10 +8,11 @@
 
 namespace camlink_test {
 
-// A clock for the waits that runs on virtual time: every wait for a poll
-// returns at once with the clock moved to the poll's due time, so a 60-second
+// A clock for the waits that runs on virtual time: a wait returns at once with
+// the clock moved, one 20 ms poll at a time, to its deadline, so a 60-second
 // time-out takes 3000 counted polls and no real time. An action can run at a
-// chosen poll, with the queue mutex released as in a real sleep.
+// chosen poll, with the queue mutex released as in a real sleep; the wait
+// then returns at that poll, as a signal would wake it.
 class VirtualPollClock : public camlink::PollClock {
  public:
   VirtualPollClock();
