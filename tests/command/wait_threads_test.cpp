@@ -25,7 +25,7 @@ TEST_F(WaitThreads, MarkedAnswerEndsTheMastersWaitWithinOnePoll) {
   BecomeMaster3D();
   LinkQueue q = Queue(LK_CMD_FMT);
   ASSERT_EQ(Mgr().SetCmdQueue(q, ""), 0);
-  std::atomic<int64_t> markedAt{0};
+  int64_t markedAt = 0;  // read after the join
   std::thread answering([&] {
     SleepMs(110);
     LinkQueue answer = Queue(LK_CMD_FMT);
@@ -37,7 +37,7 @@ TEST_F(WaitThreads, MarkedAnswerEndsTheMastersWaitWithinOnePoll) {
   int64_t returnedAt = camlink::RealPollClock().NowNs();
   answering.join();
   EXPECT_EQ(q.resp, 12);
-  EXPECT_LT(returnedAt - markedAt.load(), camlink::kPollNs);
+  EXPECT_LT(returnedAt - markedAt, camlink::kPollNs);
 }
 
 // With the clock stopped no poll ever falls due: only the change itself can
