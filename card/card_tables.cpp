@@ -72,6 +72,16 @@ int CLinkMgr::WriteMasterCardFile(LK_CMD_TYPE type, const std::string& text,
   return -1;
 }
 
+// A text cut short by a lack of memory is not sent: the other camera would
+// take a half block for the whole card. The caller holds the card mutex.
+int CLinkMgr::SendMasterCardText(LK_CMD_TYPE type, const char* function) {
+  bool whole = false;
+  std::string text =
+      type == LK_NOTIFY_Q7INF ? BuildCardInfoText(&whole) : BuildCardStatText(&whole);
+  if (!whole) return -1;
+  return WriteMasterCardFile(type, text, function);
+}
+
 int CLinkMgr::ChangeMasterCardInfo(int slot, _CARD_INFO& info, _CARD_STATUS& status) {
   LK_LOG(LK_LOG_INFO, "iSlot = %d", slot);
   if (!CheckSlot(slot, __func__)) return -1;
@@ -83,7 +93,7 @@ int CLinkMgr::ChangeMasterCardInfo(int slot, _CARD_INFO& info, _CARD_STATUS& sta
   memcpy(&m_cardInfo[slot], &info, sizeof info);
   memcpy(&m_cardStat[slot], &status, sizeof status);
   m_infoValidBits |= camlink::SlotBit(slot);
-  return WriteMasterCardFile(LK_NOTIFY_Q7INF, BuildCardInfoText(), __func__);
+  return SendMasterCardText(LK_NOTIFY_Q7INF, __func__);
 }
 
 int CLinkMgr::ChangeMasterCardStat(int slot, _CARD_STATUS& status, bool force) {
@@ -91,24 +101,29 @@ int CLinkMgr::ChangeMasterCardStat(int slot, _CARD_STATUS& status, bool force) {
   MutexLock lock(&m_cardMutex);
   if (!force && memcmp(&status, &m_cardStat[slot], sizeof status) == 0) return -1;
   memcpy(&m_cardStat[slot], &status, sizeof status);
-  return WriteMasterCardFile(LK_NOTIFY_Q7STAT, BuildCardStatText(), __func__);
+  return SendMasterCardText(LK_NOTIFY_Q7STAT, __func__);
 }
 
 int CLinkMgr::CreateMasterCardInfo() {
   LK_LOG(LK_LOG_INFO, "Create Info File");
   MutexLock lock(&m_cardMutex);
-  return WriteMasterCardFile(LK_NOTIFY_Q7INF, BuildCardInfoText(), __func__);
+  return SendMasterCardText(LK_NOTIFY_Q7INF, __func__);
 }
 
 // The slave answers through the completion-file writer, which takes the queue
 // mutex: card mutex first, then the queue mutex. An answer written makes the
 // pending answer text of its type stale.
-int CLinkMgr::SendSlaveCardText(LK_CMD_TYPE type, const std::string& text) {
+int CLinkMgr::SendSlaveCardText(LK_CMD_TYPE type) {
   int result = -1;
   try {
-    LinkQueue q = LinkQueue();
-    q.type = type;
-    result = CreateRespFile(q, text);
+    bool whole = false;
+    std::string text =
+        type == LK_CMD_Q7INF ? BuildCardInfoText(&whole) : BuildCardStatText(&whole);
+    if (whole) {
+      LinkQueue q = LinkQueue();
+      q.type = type;
+      result = CreateRespFile(q, text);
+    }
   } catch (const std::exception&) {
     result = -1;
   }
@@ -125,7 +140,7 @@ int CLinkMgr::ChangeSlaveCardInfo(int slot, _CARD_INFO& info, _CARD_STATUS& stat
   memcpy(&m_cardInfo[slot], &info, sizeof info);
   memcpy(&m_cardStat[slot], &status, sizeof status);
   m_infoValidBits |= camlink::SlotBit(slot);
-  return SendSlaveCardText(LK_CMD_Q7INF, BuildCardInfoText());
+  return SendSlaveCardText(LK_CMD_Q7INF);
 }
 
 int CLinkMgr::ChangeSlaveCardStat(int slot, _CARD_STATUS& status, bool force) {
@@ -133,5 +148,5 @@ int CLinkMgr::ChangeSlaveCardStat(int slot, _CARD_STATUS& status, bool force) {
   MutexLock lock(&m_cardMutex);
   if (!force && memcmp(&status, &m_cardStat[slot], sizeof status) == 0) return -1;
   memcpy(&m_cardStat[slot], &status, sizeof status);
-  return SendSlaveCardText(LK_CMD_Q7STAT, BuildCardStatText());
+  return SendSlaveCardText(LK_CMD_Q7STAT);
 }

@@ -75,7 +75,8 @@ void AppendInfoBlock(std::string& text, int slot, const _CARD_INFO& info,
 
 }  // namespace
 
-std::string CLinkMgr::BuildCardInfoText() {
+std::string CLinkMgr::BuildCardInfoText(bool* whole) {
+  if (whole != nullptr) *whole = true;
   std::string text;
   try {
     for (int slot = 0; slot < camlink::kCardSlots; ++slot) {
@@ -85,11 +86,13 @@ std::string CLinkMgr::BuildCardInfoText() {
     }
   } catch (const std::exception&) {
     LK_LOG_AS("GetCardInfoStr", LK_LOG_ERROR, "Write Err");
+    if (whole != nullptr) *whole = false;
   }
   return text;
 }
 
-std::string CLinkMgr::BuildCardStatText() {
+std::string CLinkMgr::BuildCardStatText(bool* whole) {
+  if (whole != nullptr) *whole = true;
   std::string text;
   try {
     for (int slot = 0; slot < camlink::kCardSlots; ++slot) {
@@ -100,6 +103,7 @@ std::string CLinkMgr::BuildCardStatText() {
     }
   } catch (const std::exception&) {
     LK_LOG_AS("GetCardStatStr", LK_LOG_ERROR, "Write Err");
+    if (whole != nullptr) *whole = false;
   }
   return text;
 }

@@ -11,13 +11,22 @@ std::atomic<bool> g_fail{false};
 // Allocations still granted before they fail; negative: no countdown.
 std::atomic<long> g_granted{-1};
 std::atomic<long> g_made{0};
+// The one allocation that fails; negative: none.
+std::atomic<long> g_only{-1};
 }  // namespace
 
 void SetAllocationsFail(bool fail) { g_fail.store(fail); }
 
 void FailAllocationsAfter(long granted) {
   g_made.store(0);
+  g_only.store(-1);
   g_granted.store(granted);
+}
+
+void FailOnlyAllocation(long index) {
+  g_made.store(0);
+  g_granted.store(-1);
+  g_only.store(index);
 }
 
 long AllocationsMade() { return g_made.load(); }
@@ -28,6 +37,9 @@ namespace {
 
 bool NextAllocationFails() {
   if (camlink_test::g_fail.load()) return true;
+  if (camlink_test::g_only.load() >= 0) {
+    return camlink_test::g_made.fetch_add(1) == camlink_test::g_only.load();
+  }
   if (camlink_test::g_granted.load() < 0) return false;
   return camlink_test::g_made.fetch_add(1) >= camlink_test::g_granted.load();
 }

@@ -12,7 +12,10 @@ void SetAllocationsFail(bool fail);
 // throws, as when memory runs out part way through an operation; a negative
 // count ends the countdown.
 void FailAllocationsAfter(long granted);
-// Allocations counted since the countdown was set.
+// From now on only the allocation numbered `index` (counted from 0) fails,
+// as when memory runs short for a moment; a negative index ends it.
+void FailOnlyAllocation(long index);
+// Allocations counted since the countdown or the single failure was set.
 long AllocationsMade();
 
 class FailingAllocations {

@@ -5,6 +5,7 @@
 // once memory is back.
 
 #include <gtest/gtest.h>
+#include <stdio.h>
 
 #include <exception>
 #include <functional>
@@ -355,6 +356,105 @@ INSTANTIATE_TEST_SUITE_P(Operations, OutOfMemory, ::testing::Range<size_t>(0, Op
                          [](const ::testing::TestParamInfo<size_t>& param) {
                            return std::string(Operations()[param.param].name);
                          });
+
+// A card text cut short by a lack of memory must not reach the other camera
+// as if it were the whole card: whichever single allocation fails, a change
+// reported as sent has sent exactly the text it sends with memory to spare.
+struct CardChange {
+  const char* name;
+  LK_MACHINE_ID role;
+  const char* file;
+  std::function<int()> run;  // both slots stored beforehand
+};
+
+_CARD_INFO CardInfo(int slot) {
+  _CARD_INFO info = _CARD_INFO();
+  // Long words make the text grow through several allocations.
+  snprintf(info.cardId, sizeof info.cardId, "CARD-%d-01234567", slot);
+  snprintf(info.brand, sizeof info.brand, "BRAND-%d", slot);
+  snprintf(info.model, sizeof info.model, "MODEL-%d", slot);
+  info.totalCap = 1000 + slot;
+  return info;
+}
+
+class CardTextOutOfMemory : public LinkTest, public ::testing::WithParamInterface<CardChange> {
+ protected:
+  // A fresh manager in the change's role with both slots stored, and no
+  // card file left in the directory.
+  void Prepare() {
+    TearDown();
+    SetUp();
+    const CardChange& change = GetParam();
+    bool master = change.role == LK_MACHINE_3D_MASTER;
+    SetRole(master ? "1" : "2", nullptr);
+    for (int slot = 0; slot < 2; ++slot) {
+      _CARD_INFO info = CardInfo(slot);
+      _CARD_STATUS status = _CARD_STATUS();
+      status.total = 7 + slot;
+      ASSERT_EQ(master ? M().ChangeMasterCardInfo(slot, info, status)
+                       : M().ChangeSlaveCardInfo(slot, info, status),
+                0);
+    }
+    remove(Path(change.file).c_str());
+  }
+};
+
+TEST_P(CardTextOutOfMemory, AChangeReportedAsSentSentTheWholeText) {
+  const CardChange& change = GetParam();
+  Prepare();
+  ASSERT_EQ(change.run(), 0);
+  const std::string whole = ReadFile(Path(change.file));
+  ASSERT_NE(whole.find("[PARAM] 1"), std::string::npos);
+
+  for (long failing = 0;; ++failing) {
+    SCOPED_TRACE(std::string(change.name) + " with allocation " + std::to_string(failing) +
+                 " failing");
+    Prepare();
+    FailOnlyAllocation(failing);
+    int result = change.run();
+    long made = AllocationsMade();
+    FailOnlyAllocation(-1);
+    if (result == 0) {
+      EXPECT_EQ(ReadFile(Path(change.file)), whole);
+    } else {
+      EXPECT_EQ(result, -1);
+    }
+    if (made <= failing) break;  // no allocation failed
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, CardTextOutOfMemory,
+    ::testing::Values(
+        CardChange{"ChangeMasterCardInfo", LK_MACHINE_3D_MASTER, "N_Q7Inf",
+                   [] {
+                     _CARD_INFO changed = CardInfo(0);
+                     _CARD_STATUS status = _CARD_STATUS();
+                     changed.fd = 3;
+                     return M().ChangeMasterCardInfo(0, changed, status);
+                   }},
+        CardChange{"ChangeMasterCardStat", LK_MACHINE_3D_MASTER, "N_Q7Stat",
+                   [] {
+                     _CARD_STATUS status = _CARD_STATUS();
+                     return M().ChangeMasterCardStat(0, status, true);
+                   }},
+        CardChange{"CreateMasterCardInfo", LK_MACHINE_3D_MASTER, "N_Q7Inf",
+                   [] { return M().CreateMasterCardInfo(); }},
+        CardChange{"ChangeSlaveCardInfo", LK_MACHINE_3D_SLAVE, "Cmd_Q7Inf.cmp",
+                   [] {
+                     _CARD_INFO changed = CardInfo(0);
+                     _CARD_STATUS status = _CARD_STATUS();
+                     changed.fd = 3;
+                     return M().ChangeSlaveCardInfo(0, changed, status);
+                   }},
+        CardChange{"ChangeSlaveCardStat", LK_MACHINE_3D_SLAVE, "Cmd_Q7Stat.cmp",
+                   [] {
+                     _CARD_STATUS status = _CARD_STATUS();
+                     return M().ChangeSlaveCardStat(1, status, true);
+                   }}),
+    [](const ::testing::TestParamInfo<CardChange>& param) {
+      return std::string(param.param.name);
+    });
 
 }  // namespace
 }  // namespace camlink_test
