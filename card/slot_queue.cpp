@@ -30,11 +30,11 @@ unsigned char TakeFirst(std::vector<unsigned char>& queue) {
 }
 
 // Copies an identifier of any length into a slot's field: at most 16
-// characters and the terminator, never more.
+// characters, the rest of the field zero so that no byte of an earlier
+// card's identifier is handed out with the record.
 void StoreIdentifier(char (&field)[17], const char* cardId) {
-  size_t n = strnlen(cardId, sizeof field - 1);
-  memcpy(field, cardId, n);
-  field[n] = '\0';
+  memset(field, 0, sizeof field);
+  memcpy(field, cardId, strnlen(cardId, sizeof field - 1));
 }
 
 // Hands out the first load: its slot and, for an own slot, the identifier of

@@ -5,6 +5,8 @@
 // so the waiting thread, the answering thread and the queuing threads never
 // race; the wait releases the mutex for each of its 20 ms polls.
 
+#include <string.h>
+
 #include <algorithm>
 
 #include "camlink/link_mgr.h"
@@ -177,8 +179,7 @@ int CLinkMgr::RespCmdQueue(LinkQueue& q) {
 
 void CLinkMgr::ClearQueue() {
   MutexLock lock(&m_queueMutex);
-  m_slotId[0][0] = '\0';
-  m_slotId[1][0] = '\0';
+  memset(m_slotId, 0, sizeof m_slotId);
   m_loadQueue.clear();
   m_ejectQueue.clear();
 }

@@ -89,6 +89,25 @@ TEST_F(SlotQueueTest, LoadsCarryTheLastIdentifierOfTheirSlot) {
   EXPECT_EQ(Drain(), (Events{"L0:"}));
 }
 
+// The identifier field is handed out whole: nothing of an earlier, longer
+// card's identifier survives behind the terminator.
+TEST_F(SlotQueueTest, AnIdentifierCarriesNoBytesOfAnEarlierOne) {
+  const char kZeros[17] = {};
+  SlotLoadOrEject event;
+
+  Load(0, "0123456789abcdef");
+  Load(0, "XY");
+  ASSERT_EQ(Mgr().GetSlotLoadQueue(event), 0);
+  char expected[17] = "XY";
+  EXPECT_EQ(memcmp(event.cardId, expected, sizeof expected), 0);
+
+  Load(1, "0123456789abcdef");
+  Mgr().ClearQueue();
+  Load(1);
+  ASSERT_EQ(Mgr().GetSlotLoadQueue(event), 0);
+  EXPECT_EQ(memcmp(event.cardId, kZeros, sizeof kZeros), 0);
+}
+
 TEST_F(SlotQueueTest, LoadQueueGetterLeavesTheEjects) {
   SlotLoadOrEject event;
   memset(&event, 0x5A, sizeof event);
