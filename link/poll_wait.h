@@ -27,7 +27,7 @@ class PollClock {
   virtual void WaitUntil(pthread_cond_t* cond, pthread_mutex_t* mutex, int64_t deadlineNs) = 0;
 
  protected:
-  ~PollClock() {}
+  ~PollClock() = default;
 };
 
 PollClock& RealPollClock();

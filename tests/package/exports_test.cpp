@@ -31,6 +31,9 @@ struct DynamicSymbol {
 struct DynamicTable {
   std::vector<DynamicSymbol> symbols;
   std::string soname;
+  bool hasSymbolTable = false;  // the full symbol table, locals included
+  // Functions the compiler made to construct or destroy a global at load.
+  std::vector<std::string> loadTimeInitializers;
 };
 
 // The qualified name of a symbol, without its parameter list and without an
@@ -68,6 +71,16 @@ bool ReadDynamicTable(const std::string& path, DynamicTable& table) {
         int bind = ELF32_ST_BIND(sym.st_info);
         if (bind != STB_GLOBAL && bind != STB_WEAK) continue;
         table.symbols.push_back({QualifiedName(strings + sym.st_name), sym.st_shndx != SHN_UNDEF});
+      }
+    } else if (section.sh_type == SHT_SYMTAB) {
+      table.hasSymbolTable = true;
+      for (size_t off = sizeof(ElfW(Sym)); off < section.sh_size; off += sizeof(ElfW(Sym))) {
+        ElfW(Sym) sym;
+        memcpy(&sym, base + section.sh_offset + off, sizeof sym);
+        const char* name = strings + sym.st_name;
+        if (strncmp(name, "_GLOBAL__sub_I", 14) == 0 || strncmp(name, "_GLOBAL__sub_D", 14) == 0) {
+          table.loadTimeInitializers.push_back(name);
+        }
       }
     } else if (section.sh_type == SHT_DYNAMIC) {
       for (size_t off = 0; off < section.sh_size; off += sizeof(ElfW(Dyn))) {
@@ -192,6 +205,17 @@ TEST_F(LibraryExports, ImportsOnlyTheRuntimeAndTheHostsLibraries) {
     EXPECT_TRUE(IsAllowedImport(s.name)) << "imported: " << s.name;
   }
   EXPECT_GT(imports, 0);
+}
+
+// Nothing runs when the library is loaded or unloaded: no global needs a
+// constructor or a destructor, so a host thread still in a wait while the
+// process exits never meets a destroyed object.
+TEST_F(LibraryExports, NoGlobalIsConstructedAtLoad) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizers add their own load-time constructors";
+#endif
+  ASSERT_TRUE(m_table.hasSymbolTable) << "the library was stripped";
+  for (const std::string& name : m_table.loadTimeInitializers) ADD_FAILURE() << name;
 }
 
 }  // namespace
