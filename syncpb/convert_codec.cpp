@@ -1,6 +1,8 @@
 // Reduces a shot's codec and frame rate to the codec number 0..15 that two
 // machines compare.
 
+#include <exception>
+
 #include "camlink/lk_functions.h"
 #include "hostlib/video.h"
 #include "syncpb/frame_units.h"
@@ -28,9 +30,7 @@ unsigned long IntraNumber(const CCodec& codec, bool family, const IntraNumbers& 
   return kUnusable;
 }
 
-}  // namespace
-
-unsigned long ConvertCodec(CCodec& codec, unsigned long frameRate) {
+unsigned long CodecNumber(CCodec& codec, unsigned long frameRate) {
   CFrameRate rate(camlink::Low32(frameRate));
   unsigned char nominal = rate.GetRate();
   bool family = nominal == 24 || nominal == 30 || nominal == 60;
@@ -48,4 +48,15 @@ unsigned long ConvertCodec(CCodec& codec, unsigned long frameRate) {
   if (MatchesFamily(codec, CCodec::HQI_1080)) return IntraNumber(codec, family, {7, 8, 11, 12});
   if (MatchesFamily(codec, CCodec::HQI_720)) return IntraNumber(codec, family, {9, 10, 13, 14});
   return kUnusable;
+}
+
+}  // namespace
+
+// A clip library that throws leaves the codec unusable.
+unsigned long ConvertCodec(CCodec& codec, unsigned long frameRate) {
+  try {
+    return CodecNumber(codec, frameRate);
+  } catch (const std::exception&) {
+    return kUnusable;
+  }
 }

@@ -2,6 +2,8 @@
 
 #include <stdint.h>
 
+#include <exception>
+
 #include "camlink/lk_functions.h"
 #include "hostlib/video.h"
 #include "syncpb/frame_units.h"
@@ -32,10 +34,8 @@ bool VideoStandardOf(uint32_t frameRate, uint32_t& standard) {
   return false;
 }
 
-}  // namespace
-
-int InitTimecode(CTimecode& timecode, unsigned long frameRate, unsigned char* startTc,
-                 long frames) {
+int SetUpTimecode(CTimecode& timecode, unsigned long frameRate, unsigned char* startTc,
+                  long frames) {
   unsigned char midnight[4] = {0, 0, 0, 0};
   if (timecode.SetData(midnight) != 0) return -1;
   uint32_t standard = 0;
@@ -44,4 +44,15 @@ int InitTimecode(CTimecode& timecode, unsigned long frameRate, unsigned char* st
   // The camera's long is 32 bits: a count handed over in a wider long
   // advances by its low 32 bits, read as signed.
   return timecode.Increment(static_cast<int32_t>(static_cast<uint32_t>(frames)));
+}
+
+}  // namespace
+
+int InitTimecode(CTimecode& timecode, unsigned long frameRate, unsigned char* startTc,
+                 long frames) {
+  try {
+    return SetUpTimecode(timecode, frameRate, startTc, frames);
+  } catch (const std::exception&) {
+    return -1;  // a clip library that throws leaves the timecode unusable
+  }
 }

@@ -1,6 +1,8 @@
 // The format fields of a shot's synchronization data, read from its first
 // clip through the host's clip library.
 
+#include <exception>
+
 #include "camlink/link_util.h"
 #include "camlink/lk_functions.h"
 #include "hostlib/clip.h"
@@ -9,21 +11,28 @@
 #include "hostlib/video_getting.h"
 #include "syncpb/frame_units.h"
 
+namespace {
+
 // Each failing step has its own code; fields written by earlier steps keep
 // their new values. The clip list, the clip and the video-property reference
-// are released on every path as their holders go out of scope.
-int CLinkUtil::GetSyncPbShotInfo(CShot& shot, SyncPbShotInfo& info) {
+// are released on every path as their holders go out of scope. `step` holds
+// the code of the step under way, for a clip library that throws.
+int ReadShotFormat(CShot& shot, SyncPbShotInfo& info, int& step) {
+  step = -1;
   q7_middle_clip_manager::CClipIterator clips;
   if (shot.GetClipList(clips) != 0) return -1;
+  step = -2;
   if (clips.IsEmpty()) return -2;
   clips.First();
   IClip* first = clips.Current();
   CClip clip;
   if (first == nullptr || first->GetClip(clip) != 0) return -2;
 
+  step = -3;
   CVideoGetting video;
   if (clip.GetVideoGetting(video) != 0) return -3;
 
+  step = -4;
   unsigned long frameRate = 0;
   bool flag = false;
   CClipUtil util(first);
@@ -31,13 +40,28 @@ int CLinkUtil::GetSyncPbShotInfo(CShot& shot, SyncPbShotInfo& info) {
   info.frameRate = camlink::Low32(frameRate);
   info.frameRateFlag = flag ? 1 : 0;
 
+  step = -5;
   CCodec codec;
   if (video.GetCodec(codec) != 0) return -5;
+  step = -6;
   info.codecNo = ConvertCodec(codec, info.frameRate);
   if (info.codecNo == 15) return -6;
 
+  step = -7;
   CTimecode start;
   if (video.GetStartTimecode(start) != 0) return -7;
+  step = -8;
   if (start.GetData(info.startTc) != 0) return -8;
   return 0;
+}
+
+}  // namespace
+
+int CLinkUtil::GetSyncPbShotInfo(CShot& shot, SyncPbShotInfo& info) {
+  int step = -1;
+  try {
+    return ReadShotFormat(shot, info, step);
+  } catch (const std::exception&) {
+    return step;
+  }
 }

@@ -246,6 +246,12 @@ const std::vector<Operation>& Operations() {
          memoryRunsOut();
          return M().SetMasterClip(LK_CMD_CHKCLIP, &Lib().published);
        }},
+      {"GetSyncPbShotInfo", LK_MACHINE_SYNCPB_MASTER, [](const std::string&) { Lib(); },
+       [](const std::string&, Out memoryRunsOut) {
+         SyncPbShotInfo info = SyncPbShotInfo();
+         memoryRunsOut();
+         return M().GetSyncPbShotInfo(Lib().slaveShot, info);
+       }},
       {"GetShotInfoResp", LK_MACHINE_SYNCPB_MASTER,
        [](const std::string& dir) {
          WriteFile(dir + "/Cmd_ShotInf.cmp",
