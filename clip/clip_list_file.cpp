@@ -37,7 +37,7 @@ bool ParseClipLine(const std::string& line, PlayClipInfo& clip) {
   return fields.ULong(clip.slotNo) && fields.Word(clip.clipName) && fields.ULong(clip.duration);
 }
 
-int ReadClipInfo(const CClip& clip, unsigned long& duration, unsigned long& slot,
+int ReadClipInfo(CClip& clip, unsigned long& duration, unsigned long& slot,
                  std::string& name) {
   if (int result = clip.GetDuration(duration)) return result;
   if (int result = clip.GetSlotNumber(slot)) return result;

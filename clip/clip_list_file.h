@@ -38,7 +38,7 @@ bool ParseClipLine(const std::string& line, PlayClipInfo& clip);
 
 // Queries a clip's duration, slot number and name, in this order, stopping at
 // the first query that fails; 0, or the failing query's result.
-int ReadClipInfo(const CClip& clip, unsigned long& duration, unsigned long& slot,
+int ReadClipInfo(CClip& clip, unsigned long& duration, unsigned long& slot,
                  std::string& name);
 
 }  // namespace camlink

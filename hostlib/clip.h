@@ -32,12 +32,12 @@ class HOSTLIB_API CClip {
   CClip& operator=(const CClip& other);
   ~CClip();
 
-  int GetDuration(unsigned long& duration) const;
+  int GetDuration(unsigned long& duration);
   // 0 and 1: the camera's own cards; 2 and 3: the slave's cards on the master.
-  int GetSlotNumber(unsigned long& slot) const;
-  int GetName(std::string& name) const;
+  int GetSlotNumber(unsigned long& slot);
+  int GetName(std::string& name);
   // Hands the clip's video properties to an accessor (CVideoGetting).
-  int GetVideoGetting(IVideoGetting& getter) const;
+  int GetVideoGetting(IVideoGetting& getter);
 
   // Clip-library side: the clip this value stands for (null when empty).
   const std::shared_ptr<CClipBody>& Body() const { return m_body; }

@@ -106,7 +106,7 @@ class HOSTLIB_API CTimecode {
   unsigned long GetVideoStd() const { return m_videoStd; }
   int Increment(long frames);                 // negative counts too; wraps at midnight
   int GetTotalFrame(unsigned long* frames) const;  // frames since 00:00:00:00
-  bool GetDropFlag() const;
+  bool GetDropFlag();
   int SetString(const std::string& text);     // "hh:mm:ss:ff", "." before ff for drop frame
   int GetString(std::string& text, bool withStandard) const;
 

@@ -59,21 +59,21 @@ CClip::~CClip() {}
 
 void CClip::SetBody(std::shared_ptr<CClipBody> body) { m_body = std::move(body); }
 
-int CClip::GetDuration(unsigned long& duration) const {
+int CClip::GetDuration(unsigned long& duration) {
   if (!m_body) return -1;
   if (int code = m_body->ResultOf(Op::kDuration)) return code;
   duration = m_body->Duration();
   return 0;
 }
 
-int CClip::GetSlotNumber(unsigned long& slot) const {
+int CClip::GetSlotNumber(unsigned long& slot) {
   if (!m_body) return -1;
   if (int code = m_body->ResultOf(Op::kSlotNumber)) return code;
   slot = m_body->Slot();
   return 0;
 }
 
-int CClip::GetName(std::string& name) const {
+int CClip::GetName(std::string& name) {
   if (!m_body) return -1;
   if (int code = m_body->ResultOf(Op::kName)) return code;
   name = m_body->Name();

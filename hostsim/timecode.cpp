@@ -158,7 +158,7 @@ int CTimecode::GetTotalFrame(unsigned long* frames) const {
   return 0;
 }
 
-bool CTimecode::GetDropFlag() const { return StandardOf(m_videoStd).dropFrame; }
+bool CTimecode::GetDropFlag() { return StandardOf(m_videoStd).dropFrame; }
 
 int CTimecode::SetString(const std::string& text) {
   unsigned h, m, s, f;

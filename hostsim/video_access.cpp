@@ -104,7 +104,7 @@ void CRefer::OnLastRelease() {}
 
 // CClip hands its video properties to an accessor: a fresh implementation
 // whose only reference is the one the accessor takes.
-int CClip::GetVideoGetting(IVideoGetting& getter) const {
+int CClip::GetVideoGetting(IVideoGetting& getter) {
   if (!m_body) return -1;
   if (int code = m_body->ResultOf(hostsim::Op::kVideoGetting)) return code;
   hostsim::VideoAccess* access = new hostsim::VideoAccess(m_body);

@@ -22,7 +22,7 @@ bool IsKnownShot(const CShot& shot) {
   return false;
 }
 
-bool IsClipOfTheSlave(const CClip& clip) {
+bool IsClipOfTheSlave(CClip& clip) {
   SlaveLibrary& lib = Slave();
   std::string name;
   if (clip.Body() == nullptr || clip.GetName(name) != 0) return false;

@@ -11,12 +11,12 @@
 namespace camsim {
 namespace {
 
-std::string ClipName(const CClip& clip) {
+std::string ClipName(CClip& clip) {
   std::string name;
   return clip.GetName(name) == 0 ? name : "?";
 }
 
-unsigned long ClipSlot(const CClip& clip) {
+unsigned long ClipSlot(CClip& clip) {
   unsigned long slot = 0xFFFFFFFFUL;
   clip.GetSlotNumber(slot);
   return slot;

@@ -7,9 +7,9 @@
 
 CClip::CClip() {}
 CClip::~CClip() {}
-int CClip::GetDuration(unsigned long&) const { return -1; }
-int CClip::GetSlotNumber(unsigned long&) const { return -1; }
-int CClip::GetName(std::string&) const { return -1; }
+int CClip::GetDuration(unsigned long&) { return -1; }
+int CClip::GetSlotNumber(unsigned long&) { return -1; }
+int CClip::GetName(std::string&) { return -1; }
 
 CShot::CShot() {}
 CShot::CShot(const CShot& other) : m_body(other.m_body) {}
@@ -34,7 +34,7 @@ bool CClipCompare::IsLessThan(IClip&, IClip&) { return false; }
 }  // namespace q7_middle_clip_manager
 
 // Video properties: no clip has any.
-int CClip::GetVideoGetting(IVideoGetting&) const { return -1; }
+int CClip::GetVideoGetting(IVideoGetting&) { return -1; }
 
 CClipUtil::CClipUtil(IClip* clip) : m_clip(clip) {}
 int CClipUtil::GetFrameRate(unsigned long&, bool&) { return -1; }
@@ -74,6 +74,6 @@ int CTimecode::GetData(unsigned char*) const { return -1; }
 int CTimecode::SetVideoStd(unsigned long) { return -1; }
 int CTimecode::Increment(long) { return -1; }
 int CTimecode::GetTotalFrame(unsigned long*) const { return -1; }
-bool CTimecode::GetDropFlag() const { return false; }
+bool CTimecode::GetDropFlag() { return false; }
 int CTimecode::SetString(const std::string&) { return -1; }
 int CTimecode::GetString(std::string&, bool) const { return -1; }
