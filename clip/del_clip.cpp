@@ -45,9 +45,11 @@ int CLinkUtil::SetDelClip(CClip* clip, LK_CMD_PARAM_TYPE param) {
     unsigned long duration = 0;
     if (clip != nullptr) {
       clip->GetDuration(duration);
-      clip->GetSlotNumber(slot);
+      // A slot the clip library could not give stays 2: reduced, it would
+      // send the slave to its card 0 for a clip that may lie elsewhere.
+      bool slotKnown = clip->GetSlotNumber(slot) == 0;
       clip->GetName(name);
-      slot = camlink::ToSlaveSlot(slot);
+      if (slotKnown) slot = camlink::ToSlaveSlot(slot);
     }
     std::string content = camlink::CmdLine(LK_CMD_DEL);
     content += "[PARAM] " + camlink::ToDecimal(static_cast<uint32_t>(slot)) + " " + name + " " +

@@ -56,19 +56,19 @@ int LastRightClip(CShot& shot, PlayClipInfo& info) {
 }
 
 // One right-eye clip as published. Queries that fail leave values the slave
-// refuses (slot all ones, no name), so a clip that could not be read never
-// pairs by accident.
+// refuses (slot all ones, which no slave card has; no name), so a clip that
+// could not be read never pairs by accident.
 PlayClipInfo PublishedClip(IClip* listed) {
   CClip clip;
   if (listed != nullptr) listed->GetClip(clip);
   unsigned long duration = 0;
-  unsigned long slot = 0xFFFFFFFFUL;
+  unsigned long slot = 0;
   std::string name;
   clip.GetDuration(duration);
-  clip.GetSlotNumber(slot);
+  bool slotKnown = clip.GetSlotNumber(slot) == 0;
   clip.GetName(name);
   PlayClipInfo info;
-  info.slotNo = camlink::ToSlaveSlot(slot);
+  info.slotNo = slotKnown ? camlink::ToSlaveSlot(slot) : 0xFFFFFFFFU;
   info.clipName = name;
   info.duration = static_cast<uint32_t>(duration);
   return info;

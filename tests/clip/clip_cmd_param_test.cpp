@@ -67,6 +67,22 @@ TEST_F(ClipCmdParamTest, DeleteWithoutClipCarriesOnlyTheParameter) {
   EXPECT_EQ(m_param, LK_CMD_PARAM_1);
 }
 
+// A clip on the master's card whose slot cannot be read must not send the
+// slave to its card 0, where a clip of the same name and length would be
+// deleted in its place.
+TEST_F(ClipCmdParamTest, DeleteOfAClipWithoutASlotNamesNoSlaveCard) {
+  hostsim::SimCard masterView(3);
+  hostsim::SimClip& onMaster = masterView.AddClip("TWIN", 400);
+  m_lib.card0.AddClip("TWIN", 400);
+  onMaster.Fail(Op::kSlotNumber);
+  CClip clip;
+  ASSERT_EQ(onMaster.GetClip(clip), 0);
+  EXPECT_EQ(Util().SetDelClip(&clip, LK_CMD_PARAM_0), 0);
+  EXPECT_EQ(ReadFile(Path("Cmd_Del")), "[CMD] Cmd_Del\n[PARAM] 2 TWIN 400 0\n");
+  EXPECT_EQ(Util().GetSlaveDelClip(m_lib.roots, m_found, m_param), -1);
+  EXPECT_EQ(m_found.Body(), nullptr);
+}
+
 TEST_F(ClipCmdParamTest, SlaveTakesTheFirstUsableDeleteLine) {
   struct Case {
     const char* what;

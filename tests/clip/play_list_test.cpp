@@ -251,7 +251,7 @@ TEST_F(PlayListTest, ClipThatCannotBeReadIsPublishedAsALineTheSlaveRefuses) {
   shot.AddRight(clip);
   clip.Fail(Op::kSlotNumber);
   ASSERT_EQ(Publish({&shot}), 0);
-  EXPECT_EQ(PlayListFile(), "[CMD] Cmd_PL\n4294967293 A 100\n2 TOTAL 100");
+  EXPECT_EQ(PlayListFile(), "[CMD] Cmd_PL\n4294967295 A 100\n2 TOTAL 100");
 }
 
 TEST_F(PlayListTest, FailedWriteIsReportedAndTheStoredListStaysAsItWas) {
