@@ -64,14 +64,19 @@ bool LineReader::Fill() {
 }
 
 bool LineReader::Next(std::string& line) {
+  // Each byte is searched once: a line longer than a chunk costs its length,
+  // not its length times the number of chunks.
+  size_t searchFrom = m_pos;
   for (;;) {
-    size_t nl = m_buffer.find('\n', m_pos);
+    size_t nl = m_buffer.find('\n', searchFrom);
     if (nl != std::string::npos) {
       line.assign(m_buffer, m_pos, nl - m_pos);
       m_pos = nl + 1;
       return true;
     }
+    size_t searched = m_buffer.size() - m_pos;
     if (!Fill()) break;
+    searchFrom = m_pos + searched;  // Fill moved the line to the front
   }
   if (m_pos < m_buffer.size()) {
     line.assign(m_buffer, m_pos, std::string::npos);

@@ -127,6 +127,18 @@ TEST_F(LineReaderTest, LinesAsTheyStandWithTheLastOneWithoutANewline) {
   EXPECT_EQ(ReadAll(longLine + "\nz"), (std::vector<std::string>{longLine, "z"}));
 }
 
+// The reader fills its buffer a chunk of 16 KiB at a time: a newline just
+// before, at or after a chunk's end, after a shorter line has been handed
+// out, ends its line exactly where it stands.
+TEST_F(LineReaderTest, LinesAcrossTheReadChunks) {
+  for (size_t length : {16380u, 16381u, 16382u, 16383u, 16384u, 16385u, 32765u, 32766u, 49149u}) {
+    SCOPED_TRACE(length);
+    std::string longLine(length, 'x');
+    EXPECT_EQ(ReadAll("ab\n" + longLine + "\n\ntail"),
+              (std::vector<std::string>{"ab", longLine, "", "tail"}));
+  }
+}
+
 TEST_F(LineReaderTest, OnlyRegularFilesOpen) {
   camlink::LineReader reader;
   EXPECT_FALSE(reader.Open(Path("missing")));
