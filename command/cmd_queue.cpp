@@ -3,7 +3,7 @@
 //
 // Every access to the queue runs under the queue mutex, also on the master,
 // so the waiting thread, the answering thread and the queuing threads never
-// race; the wait releases the mutex for each of its 20 ms polls.
+// race; the wait releases the mutex while it sleeps between its polls.
 
 #include <string.h>
 
