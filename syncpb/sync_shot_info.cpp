@@ -15,43 +15,43 @@ namespace {
 
 // Each failing step has its own code; fields written by earlier steps keep
 // their new values. The clip list, the clip and the video-property reference
-// are released on every path as their holders go out of scope. `step` holds
-// the code of the step under way, for a clip library that throws.
+// are released on every path as their holders go out of scope. `step`, -1
+// on entry, holds the code of the step under way: the one a failure or a
+// clip library that throws ends with.
 int ReadShotFormat(CShot& shot, SyncPbShotInfo& info, int& step) {
-  step = -1;
   q7_middle_clip_manager::CClipIterator clips;
-  if (shot.GetClipList(clips) != 0) return -1;
+  if (shot.GetClipList(clips) != 0) return step;
   step = -2;
-  if (clips.IsEmpty()) return -2;
+  if (clips.IsEmpty()) return step;
   clips.First();
   IClip* first = clips.Current();
   CClip clip;
-  if (first == nullptr || first->GetClip(clip) != 0) return -2;
+  if (first == nullptr || first->GetClip(clip) != 0) return step;
 
   step = -3;
   CVideoGetting video;
-  if (clip.GetVideoGetting(video) != 0) return -3;
+  if (clip.GetVideoGetting(video) != 0) return step;
 
   step = -4;
   unsigned long frameRate = 0;
   bool flag = false;
   CClipUtil util(first);
-  if (util.GetFrameRate(frameRate, flag) != 0) return -4;
+  if (util.GetFrameRate(frameRate, flag) != 0) return step;
   info.frameRate = camlink::Low32(frameRate);
   info.frameRateFlag = flag ? 1 : 0;
 
   step = -5;
   CCodec codec;
-  if (video.GetCodec(codec) != 0) return -5;
+  if (video.GetCodec(codec) != 0) return step;
   step = -6;
   info.codecNo = ConvertCodec(codec, info.frameRate);
-  if (info.codecNo == 15) return -6;
+  if (info.codecNo == 15) return step;
 
   step = -7;
   CTimecode start;
-  if (video.GetStartTimecode(start) != 0) return -7;
+  if (video.GetStartTimecode(start) != 0) return step;
   step = -8;
-  if (start.GetData(info.startTc) != 0) return -8;
+  if (start.GetData(info.startTc) != 0) return step;
   return 0;
 }
 

@@ -383,6 +383,13 @@ _CARD_INFO CardInfo(int slot) {
   return info;
 }
 
+// Slot 0's record with one field changed.
+_CARD_INFO ChangedInfo() {
+  _CARD_INFO info = CardInfo(0);
+  info.fd = 3;
+  return info;
+}
+
 class CardTextOutOfMemory : public LinkTest, public ::testing::WithParamInterface<CardChange> {
  protected:
   // A fresh manager in the change's role with both slots stored, and no
@@ -434,9 +441,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CardChange{"ChangeMasterCardInfo", LK_MACHINE_3D_MASTER, "N_Q7Inf",
                    [] {
-                     _CARD_INFO changed = CardInfo(0);
+                     _CARD_INFO changed = ChangedInfo();
                      _CARD_STATUS status = _CARD_STATUS();
-                     changed.fd = 3;
                      return M().ChangeMasterCardInfo(0, changed, status);
                    }},
         CardChange{"ChangeMasterCardStat", LK_MACHINE_3D_MASTER, "N_Q7Stat",
@@ -448,9 +454,8 @@ INSTANTIATE_TEST_SUITE_P(
                    [] { return M().CreateMasterCardInfo(); }},
         CardChange{"ChangeSlaveCardInfo", LK_MACHINE_3D_SLAVE, "Cmd_Q7Inf.cmp",
                    [] {
-                     _CARD_INFO changed = CardInfo(0);
+                     _CARD_INFO changed = ChangedInfo();
                      _CARD_STATUS status = _CARD_STATUS();
-                     changed.fd = 3;
                      return M().ChangeSlaveCardInfo(0, changed, status);
                    }},
         CardChange{"ChangeSlaveCardStat", LK_MACHINE_3D_SLAVE, "Cmd_Q7Stat.cmp",
