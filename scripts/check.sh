@@ -13,6 +13,9 @@
 # pkg-config.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# shellcheck source=packages.sh
+. scripts/packages.sh
+need_packages check || exit 2
 
 jobs=$(nproc)
 legs=("$@")

@@ -7,6 +7,9 @@
 #   scripts/sim.sh --help                   every scenario and option
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=packages.sh
+. "$root/scripts/packages.sh"
+need_packages sim || exit 2
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 if ! { cmake -S "$root" -B "$root/build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release \
