@@ -34,12 +34,27 @@ soname_of() {  # description file
   sed -n "s/^<abi-corpus .*soname='\([^']*\)'.*/\1/p" "$1"
 }
 
-# abidiff's exit status is a bit set: 1 tool error, 2 usage error, 4 the ABI
-# changed, 8 the change is incompatible.
-compare() {  # old, new: prints the report, returns abidiff's status
-  local status=0
-  abidiff --no-show-locs "$1" "$2" || status=$?
-  return "$status"
+# Compares two descriptions; prints abidiff's report and one verdict word:
+# same, added (only new functions or variables) or incompatible. abidiff
+# marks only removals as incompatible (status bit 8) and a changed layout
+# merely as a change (bit 4), so any change other than an addition counts as
+# incompatible here: the host may have been built against the old layout.
+classify() {  # old, new
+  local report status=0
+  report=$(abidiff --no-show-locs "$1" "$2") || status=$?
+  [ -z "$report" ] || echo "$report" >&2
+  if [ $((status & 3)) -ne 0 ]; then
+    echo "abi: abidiff failed ($status)" >&2
+    return 1
+  elif [ "$status" -eq 0 ]; then
+    echo same
+  elif [ $((status & 8)) -eq 0 ] &&
+    ! echo "$report" | grep -qE '(^|[^0-9])[1-9][0-9]* (Removed|Changed)' &&
+    echo "$report" | grep -qE '(^|[^0-9])[1-9][0-9]* Added'; then
+    echo added
+  else
+    echo incompatible
+  fi
 }
 
 current=$(mktemp)
@@ -55,31 +70,24 @@ case ${1:-} in
       echo "abi: the build is $new_soname, the baseline $old_soname; run scripts/abi.sh update" >&2
       exit 1
     fi
-    status=0
-    compare "$baseline" "$current" || status=$?
-    if [ $((status & 3)) -ne 0 ]; then
-      echo "abi: abidiff failed ($status)" >&2
-      exit 1
-    elif [ $((status & 8)) -ne 0 ]; then
-      echo "abi: incompatible change of $new_soname; raise the major version in CMakeLists.txt" \
-        "and run scripts/abi.sh update" >&2
-      exit 1
-    elif [ $((status & 4)) -ne 0 ]; then
-      echo "abi: $new_soname changed compatibly; run scripts/abi.sh update and commit" \
-        "$baseline" >&2
-      exit 1
-    fi
+    case $(classify "$baseline" "$current") in
+      same) ;;
+      added)
+        echo "abi: $new_soname gained members; run scripts/abi.sh update and commit $baseline" >&2
+        exit 1
+        ;;
+      *)
+        echo "abi: incompatible change of $new_soname; raise the major version in" \
+          "CMakeLists.txt and run scripts/abi.sh update" >&2
+        exit 1
+        ;;
+    esac
     echo "abi: $new_soname matches $baseline"
     ;;
   update)
     if [ -f "$baseline" ] && [ "$(soname_of "$baseline")" = "$new_soname" ]; then
-      status=0
-      compare "$baseline" "$current" >/dev/null || status=$?
-      if [ $((status & 3)) -ne 0 ]; then
-        echo "abi: abidiff failed ($status)" >&2
-        exit 1
-      elif [ $((status & 8)) -ne 0 ]; then
-        compare "$baseline" "$current" || true
+      verdict=$(classify "$baseline" "$current")
+      if [ "$verdict" != same ] && [ "$verdict" != added ]; then
         echo "abi: incompatible change of $new_soname: raise the major version in" \
           "CMakeLists.txt first; baseline left as it was" >&2
         exit 1

@@ -1,7 +1,8 @@
 #ifndef CAMLINK_LK_FUNCTIONS_H_
 #define CAMLINK_LK_FUNCTIONS_H_
 
-// Free functions of the link library.
+/// @file
+/// Free functions of the link library.
 
 #include "camlink/export.h"
 #include "camlink/lk_types.h"
@@ -10,25 +11,36 @@ class CClip;
 class CCodec;
 class CTimecode;
 
-// Flushes one slave block device (drive 0 or 1), or both (-1).
+/// Flushes one slave block device (drive 0 "/dev/sda1", 1 "/dev/sdb1"). 0
+/// flushed, 1 the device could not be opened, 2 no such drive. Drive -1
+/// flushes both: bit 0 set when drive 0 failed, bit 1 when drive 1 did.
 CAMLINK_API int LkSyncSlaveDrive(int drive);
 
-// True when the clip has the record's duration, slot number and name.
+/// True when the clip has the record's duration, slot number and name.
 CAMLINK_API bool IsMatchClip(CClip& clip, PlayClipInfo& info);
 
-// Frame-count conversions between native, timecode-base and pulldown frames,
-// in 32-bit unsigned arithmetic on every target.
-CAMLINK_API unsigned long NativeToTcBase(unsigned long frames, unsigned long frameRate);
-CAMLINK_API unsigned long TcBaseToNative(unsigned long frames, unsigned long frameRate);
-CAMLINK_API unsigned long NativeToPulldown(unsigned long frames, unsigned long frameRate);
-CAMLINK_API unsigned long TcBaseToPulldown(unsigned long frames, unsigned long frameRate);
+/// @name Frame-count conversions
+/// Between native, timecode-base and pulldown frames of the frame-rate code
+/// `frameRate`, in 32-bit unsigned arithmetic on every target.
+///@{
 
-// Sets a timecode up from a frame-rate code and start bytes (or 00:00:00:00),
-// then advances it by `frames`. 0 on success.
+/// Native frames to timecode-base frames.
+CAMLINK_API unsigned long NativeToTcBase(unsigned long frames, unsigned long frameRate);
+/// Timecode-base frames to native frames.
+CAMLINK_API unsigned long TcBaseToNative(unsigned long frames, unsigned long frameRate);
+/// Native frames to pulldown frames.
+CAMLINK_API unsigned long NativeToPulldown(unsigned long frames, unsigned long frameRate);
+/// Timecode-base frames to pulldown frames.
+CAMLINK_API unsigned long TcBaseToPulldown(unsigned long frames, unsigned long frameRate);
+///@}
+
+/// Sets a timecode up from a frame-rate code and start bytes (or 00:00:00:00
+/// when `startTc` is null), then advances it by `frames`. 0 on success,
+/// otherwise the clip library's failure code (-1 when it throws).
 CAMLINK_API int InitTimecode(CTimecode& timecode, unsigned long frameRate,
                              unsigned char* startTc, long frames);
 
-// Reduces a codec and frame rate to the codec number 0..15 (15: unusable).
+/// Reduces a codec and frame rate to the codec number 0..15 (15: unusable).
 CAMLINK_API unsigned long ConvertCodec(CCodec& codec, unsigned long frameRate);
 
 #endif  // CAMLINK_LK_FUNCTIONS_H_

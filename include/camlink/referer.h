@@ -1,21 +1,27 @@
 #ifndef CAMLINK_REFERER_H_
 #define CAMLINK_REFERER_H_
 
+/// @file
+/// CReferer: an implementation held with the reference that keeps it alive.
+
 #include <stddef.h>
 
 #include "hostlib/video.h"
 
-// Holds an implementation and the reference that keeps it alive. The clip
-// library's accessors (CVideoGetting) are built on it.
+/// Holds an implementation and the reference that keeps it alive. The clip
+/// library's accessors (CVideoGetting) are built on it.
+/// @tparam Interface the interface held, which declares SetImp().
 template <class Interface>
 class CReferer : public Interface {
  public:
+  /// Holds nothing.
   CReferer() : m_imp(NULL), m_ref(NULL) {}
+  /// Drops the reference held (release()).
   virtual ~CReferer() { release(); }
 
-  // Takes `imp` and a reference to `ref`; 0 and no change when either is null.
-  // The new reference is taken before the old one is dropped, so setting the
-  // reference already held never lets its count reach zero.
+  /// Takes `imp` and a reference to `ref`: 1. 0 and no change when either is
+  /// null. The new reference is taken before the old one is dropped, so
+  /// setting the reference already held never lets its count reach zero.
   int SetImp(Interface* imp, CRefer* ref) override {
     if (imp == NULL || ref == NULL) return 0;
     m_imp = imp;
@@ -25,12 +31,14 @@ class CReferer : public Interface {
     return 1;
   }
 
+  /// Drops the reference held and forgets the implementation.
   virtual void release() {
     if (m_ref != NULL) m_ref->Release();
     m_imp = NULL;
     m_ref = NULL;
   }
 
+  /// The implementation held, or null.
   virtual Interface* getImp() { return m_imp; }
 
  private:
