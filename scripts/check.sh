@@ -5,12 +5,19 @@
 # for 32-bit big-endian PowerPC and run under qemu.
 #
 #   scripts/check.sh            every leg
-#   scripts/check.sh native     one leg (native, asan, tsan, ppc, fuzz, package)
+#   scripts/check.sh native     one leg (native, asan, tsan, ppc, fuzz, package,
+#                               abi, docs)
+#
+# Run as root it first installs the packages it lacks (scripts/packages.txt);
+# otherwise it says what to install.
 #
 # fuzz runs every libFuzzer harness briefly (FUZZ_SECONDS each, 3 by default);
 # package installs libcamlink into a temporary prefix and builds and runs a
 # small host application against it, once with find_package and once with
-# pkg-config.
+# pkg-config. abi compares the exported interface with abi/libcamlink.abi
+# (scripts/abi.sh); docs checks that the guide's generated pieces match the
+# simulator (scripts/guide.sh) and builds the API reference with every
+# public member documented (scripts/docs.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # shellcheck source=packages.sh
@@ -19,7 +26,7 @@ need_packages check || exit 2
 
 jobs=$(nproc)
 legs=("$@")
-[ ${#legs[@]} -gt 0 ] || legs=(native asan tsan ppc fuzz package)
+[ ${#legs[@]} -gt 0 ] || legs=(native asan tsan ppc fuzz package abi docs)
 
 configure_build() {  # dir, cmake options...
   local dir=$1
@@ -84,6 +91,13 @@ run_leg() {
       ;;
     package)
       package_leg
+      ;;
+    abi)
+      scripts/abi.sh check
+      ;;
+    docs)
+      scripts/guide.sh --check
+      scripts/docs.sh
       ;;
     *)
       echo "unknown leg: $leg" >&2

@@ -5,6 +5,9 @@
 #   scripts/sim.sh                          the 3d and syncpb scenarios
 #   scripts/sim.sh faults --diagram run.svg one scenario, with a sequence diagram
 #   scripts/sim.sh --help                   every scenario and option
+#
+# Run as root it first installs the packages it lacks (scripts/packages.txt);
+# otherwise it says what to install.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 # shellcheck source=packages.sh
