@@ -20,6 +20,16 @@ if ! scripts/sim.sh "${scenarios[@]}" --diagram "$work/run.svg" >"$work/run.txt"
 fi
 python3 scripts/guide_pieces.py "$work/run.txt" "$work/run.svg" . "$work/generated"
 
+# A road renamed in the simulator would leave the guide pointing nowhere.
+broken=0
+for link in $(grep -oE '\]\(generated/[^)]+\)' docs/host-integration.md | sed -E 's/^\]\(generated\///; s/\)$//'); do
+  if [ ! -e "$work/generated/$link" ]; then
+    echo "guide: docs/host-integration.md links generated/$link, which the run no longer makes" >&2
+    broken=1
+  fi
+done
+[ "$broken" -eq 0 ] || exit 1
+
 case ${1:-} in
   --check)
     if ! diff -ru "$out" "$work/generated" >"$work/diff"; then

@@ -25,7 +25,7 @@ class CAMLINK_API CLkLog {
   /// to the host logger's member of `level`. The library passes "[LK]" and the
   /// name of the reporting operation, so the host sees for example
   /// "[LK]WaitCmdQueue Cmd_Fmt Timeout!". `line` is the source line. A line
-  /// longer than kMaxLine is cut; nothing is reported back.
+  /// longer than kMaxLine is not sent at all; nothing is reported back.
 
   void Log(LkLogType level, const char* prefix, const char* function, long line,
            const char* format, ...) CAMLINK_PRINTF(6, 7);
