@@ -15,9 +15,9 @@
 # package installs libcamlink into a temporary prefix and builds and runs a
 # small host application against it, once with find_package and once with
 # pkg-config. abi compares the exported interface with abi/libcamlink.abi
-# (scripts/abi.sh); docs checks that the guide's generated pieces match the
-# simulator (scripts/guide.sh) and builds the API reference with every
-# public member documented (scripts/docs.sh).
+# (scripts/abi.sh); docs tests the set-up and guide scripts, checks that the
+# guide's generated pieces match the simulator (scripts/guide.sh) and builds
+# the API reference with every public member documented (scripts/docs.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # shellcheck source=packages.sh
@@ -96,6 +96,8 @@ run_leg() {
       scripts/abi.sh check
       ;;
     docs)
+      python3 -m unittest discover -s tests/scripts -p '*_test.py'
+      bash tests/scripts/packages_test.sh
       scripts/guide.sh --check
       scripts/docs.sh
       ;;
