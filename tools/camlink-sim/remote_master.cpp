@@ -10,7 +10,10 @@ bool LaunchWithRemoteSlave(const Endpoint& slaveAt, bool syncRoles, const RoleVa
                            bool verboseLog, CameraProcess& master, CameraProcess& slave,
                            std::string& error) {
   int control = -1, link = -1;
-  if (!OpenRemoteSlave(slaveAt, syncRoles, NetTimeouts(), control, link, error)) return false;
+  if (!OpenRemoteSlave(slaveAt, syncRoles, NetTimeouts(), control, link, error)) {
+    error = "the slave camera program at " + EndpointText(slaveAt) + ": " + error;
+    return false;
+  }
   slave.remote = true;
   slave.controlFd = control;
   // The master camera must not hold the slave's control stream open.

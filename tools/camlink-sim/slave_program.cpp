@@ -93,9 +93,13 @@ int RunSlaveProgram(const Options& options) {
   bool clean = true;
   for (;;) {
     ScenarioStart start;
-    MasterAsks asks = AcceptMaster(listenFd, timeouts, start, error);
+    MasterAsks asks = Interrupted() ? MasterAsks::kNobody : AcceptMaster(listenFd, timeouts, start, error);
     if (Interrupted()) {
       fprintf(stderr, "camlink-sim: slave camera: interrupted\n");
+      if (asks == MasterAsks::kScenario) {
+        close(start.controlFd);
+        close(start.linkFd);
+      }
       clean = false;
       break;
     }
