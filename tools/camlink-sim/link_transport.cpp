@@ -19,7 +19,6 @@ const int kIdlePollMs = 100;
 const size_t kMaxNameLength = 64;
 const size_t kMaxRules = 64;
 
-
 }  // namespace
 
 bool IsCompletionFile(const std::string& name) {
