@@ -2,11 +2,12 @@
 # Builds camlink and runs every test: the whole suite natively with warnings as
 # errors, again under AddressSanitizer and UndefinedBehaviorSanitizer, the
 # multi-threaded tests under ThreadSanitizer, and the whole suite cross-built
-# for 32-bit big-endian PowerPC and run under qemu.
+# for 32-bit big-endian PowerPC and run under qemu, and the two cameras as two
+# programs across a network link.
 #
 #   scripts/check.sh            every leg
 #   scripts/check.sh native     one leg (native, asan, tsan, ppc, fuzz, package,
-#                               abi, docs)
+#                               twohost, abi, docs)
 #
 # Run as root it first installs the packages it lacks (scripts/packages.txt);
 # otherwise it says what to install.
@@ -14,7 +15,10 @@
 # fuzz runs every libFuzzer harness briefly (FUZZ_SECONDS each, 3 by default);
 # package installs libcamlink into a temporary prefix and builds and runs a
 # small host application against it, once with find_package and once with
-# pkg-config. abi compares the exported interface with abi/libcamlink.abi
+# pkg-config; twohost runs the native master camera and the slave camera
+# built for PowerPC (under qemu) as two programs, each in a network namespace
+# of its own when run as root, else over the loopback (scripts/twohost.sh);
+# abi compares the exported interface with abi/libcamlink.abi
 # (scripts/abi.sh); docs tests the set-up and guide scripts, checks that the
 # guide's generated pieces match the simulator (scripts/guide.sh) and builds
 # the API reference with every public member documented (scripts/docs.sh).
@@ -26,13 +30,26 @@ need_packages check || exit 2
 
 jobs=$(nproc)
 legs=("$@")
-[ ${#legs[@]} -gt 0 ] || legs=(native asan tsan ppc fuzz package abi docs)
+[ ${#legs[@]} -gt 0 ] || legs=(native asan tsan ppc fuzz package twohost abi docs)
 
 configure_build() {  # dir, cmake options...
   local dir=$1
   shift
   cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCAMLINK_WERROR=ON "$@" >/dev/null
   cmake --build "$dir" -j "$jobs"
+}
+
+twohost_leg() {
+  local dir
+  for dir in build/native build/ppc; do
+    local toolchain=()
+    [ $dir = build/ppc ] && toolchain=(-DCMAKE_TOOLCHAIN_FILE=cmake/powerpc-linux-gnu.cmake)
+    cmake -S . -B $dir -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCAMLINK_WERROR=ON \
+      "${toolchain[@]}" >/dev/null
+    cmake --build $dir -j "$jobs" --target camlink-sim
+  done
+  SLAVE_EMULATOR="qemu-ppc -L /usr/powerpc-linux-gnu" \
+    scripts/twohost.sh build/native/tools/camlink-sim build/ppc/tools/camlink-sim
 }
 
 package_leg() {
@@ -91,6 +108,9 @@ run_leg() {
       ;;
     package)
       package_leg
+      ;;
+    twohost)
+      twohost_leg
       ;;
     abi)
       scripts/abi.sh check

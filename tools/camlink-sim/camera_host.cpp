@@ -5,10 +5,14 @@
 
 #include <stdexcept>
 
+#include "exchange_names.h"
+
 namespace camsim {
 namespace {
 
 const int kReplyTimeoutMs = 10000;
+// Each wait is a thread until the camera ends; a run needs a handful.
+const size_t kMaxWaits = 64;
 
 // The role as the facade's queries tell it, to build the matching recording.
 LK_MACHINE_ID RoleOf(CLinkIF link) {
@@ -50,6 +54,7 @@ CameraHost::CameraHost(const CameraConfig& config, CLinkMgr& mgr)
       m_library(RoleOf(m_link)),
       m_reporter(config.controlFd, config.verboseLog),
       m_transport(config.linkFd, config.dir, config.name, config.peer, m_reporter) {
+  m_transport.AcceptOnly(ExchangeFileNames(m_mgr));
   RegisterActions();
 }
 
@@ -151,6 +156,10 @@ void CameraHost::Handle(const Message& request) {
     return;
   }
   std::lock_guard<std::mutex> lock(m_mutex);
+  if (m_waits.size() >= kMaxWaits) {
+    m_reporter.Send(Reply(name, -999).Set("id", id).Set("error", "too many waits"));
+    return;
+  }
   m_waits.emplace_back([this, &entry, name, args, id] {
     // Told from the waiting thread itself, so that what the simulator does
     // next (deleting the awaited entry, say) meets a wait already under way.

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "camera_host.h"
+#include "remote_link.h"
 #include "wire.h"
 
 namespace camsim {
@@ -31,8 +32,8 @@ void SetCameraEnvironment(const RoleVariable& role, const std::string& dir) {
 }
 
 pid_t StartCamera(const std::string& name, const std::string& peer, const RoleVariable& role,
-                  const std::string& dir, int controlFd, int linkFd, const int (&closeInChild)[4],
-                  bool verboseLog) {
+                  const std::string& dir, int controlFd, int linkFd,
+                  const std::vector<int>& closeInChild, bool verboseLog) {
   pid_t parent = getpid();
   pid_t pid = fork();
   if (pid != 0) return pid;
@@ -84,7 +85,31 @@ bool LaunchCameras(const RoleVariable& masterRole, const RoleVariable& slaveRole
   return true;
 }
 
+bool LaunchCamera(const RoleVariable& role, const std::string& peer, int linkFd,
+                  const std::vector<int>& closeInChild, bool verboseLog, CameraProcess& camera,
+                  std::string& error) {
+  int control[2] = {-1, -1};
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, control) != 0) {
+    error = std::string("socketpair: ") + strerror(errno);
+    return false;
+  }
+  fflush(stdout);  // a child must not write out the parent's buffered lines again
+  fflush(stderr);
+  std::vector<int> closing = closeInChild;
+  closing.push_back(control[0]);
+  camera.controlFd = control[0];
+  camera.pid = StartCamera(camera.name, peer, role, camera.dir, control[1], linkFd, closing, verboseLog);
+  close(control[1]);
+  if (camera.pid < 0) {
+    error = std::string("fork: ") + strerror(errno);
+    CloseIfOpen(camera.controlFd);
+    return false;
+  }
+  return true;
+}
+
 int StopCamera(CameraProcess& camera, int graceMs) {
+  if (camera.remote) return StopRemoteCamera(camera.controlFd, graceMs);
   if (camera.pid <= 0) {
     CloseIfOpen(camera.controlFd);
     return -1;

@@ -10,6 +10,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <vector>
 
 namespace camsim {
 
@@ -18,6 +19,7 @@ struct CameraProcess {
   pid_t pid = -1;
   int controlFd = -1;  // the simulator's end
   std::string dir;
+  bool remote = false;  // a camera of another program: controlFd is a network stream
 };
 
 // The role variables of one camera: MODE3D or MODESYNC, and its value.
@@ -31,9 +33,15 @@ struct RoleVariable {
 bool LaunchCameras(const RoleVariable& masterRole, const RoleVariable& slaveRole, bool verboseLog,
                    CameraProcess& master, CameraProcess& slave, std::string& error);
 
+// Starts one camera on an existing link stream `linkFd` (the other camera
+// runs elsewhere). `closeInChild`: descriptors the camera must not keep.
+bool LaunchCamera(const RoleVariable& role, const std::string& peer, int linkFd,
+                  const std::vector<int>& closeInChild, bool verboseLog, CameraProcess& camera,
+                  std::string& error);
+
 // Asks the camera to quit and reaps it; kills it when it does not end within
 // `graceMs` (0: kill at once). The exit status, or -1 when it had to be
-// killed or was not running.
+// killed or was not running. A remote camera's status comes from its program.
 int StopCamera(CameraProcess& camera, int graceMs);
 
 }  // namespace camsim

@@ -3,10 +3,24 @@
 
 #include <string.h>
 
+#include <stdexcept>
+
 #include "camera_host.h"
 #include "recording.h"
 
 namespace camsim {
+namespace {
+
+// The made-up cards exist for slots 0 to 3 and versions A to Z; other numbers
+// (they may come from another machine) would overflow their sizes and names.
+void MakeCardFromArgs(bool master, const Args& a, _CARD_INFO& info, _CARD_STATUS& status) {
+  long slot = a.Int(0), version = a.Int(1);
+  if (slot < 0 || slot > 3) throw std::invalid_argument("no card slot " + a.Text(0));
+  if (version < 0 || version > 25) throw std::invalid_argument("no card version " + a.Text(1));
+  MakeCard(master, static_cast<int>(slot), static_cast<int>(version), info, status);
+}
+
+}  // namespace
 
 void CameraHost::RegisterCardActions() {
   // ReportCardInfo SLOT VERSION: the card in SLOT is the table's card VERSION.
@@ -14,7 +28,7 @@ void CameraHost::RegisterCardActions() {
     int slot = static_cast<int>(a.Int(0));
     _CARD_INFO info;
     _CARD_STATUS status;
-    MakeCard(IsMasterSide(), slot, static_cast<int>(a.Int(1)), info, status);
+    MakeCardFromArgs(IsMasterSide(), a, info, status);
     bool master = IsMasterSide();
     int result = master ? m_mgr.ChangeMasterCardInfo(slot, info, status)
                         : m_mgr.ChangeSlaveCardInfo(slot, info, status);
@@ -31,7 +45,7 @@ void CameraHost::RegisterCardActions() {
     int slot = static_cast<int>(a.Int(0));
     _CARD_INFO info;
     _CARD_STATUS status;
-    MakeCard(IsMasterSide(), slot, static_cast<int>(a.Int(1)), info, status);
+    MakeCardFromArgs(IsMasterSide(), a, info, status);
     bool force = a.Int(2) != 0;
     if (a.Count() > 3) status.rtFree = static_cast<int32_t>(a.Int(3));
     bool master = IsMasterSide();

@@ -118,7 +118,7 @@ void CameraHost::RegisterLinkActions() {
   // SendRawFile NAME CONTENT: a file the host writes itself, carried like any other.
   Add("SendRawFile", [this](const Args& a) {
     const std::string& name = a.Text(0);
-    if (!LinkTransport::IsSafeName(name)) throw std::invalid_argument("unsafe file name " + name);
+    if (!m_transport.IsExchangeFile(name)) throw std::invalid_argument("not an exchange file: " + name);
     std::ofstream out(PathOf(name), std::ios::binary | std::ios::trunc);
     out << a.Text(1);
     out.close();
@@ -128,13 +128,13 @@ void CameraHost::RegisterLinkActions() {
   });
 
   Add("DropNext", [this](const Args& a) {
-    m_transport.DropNext(a.Text(0), static_cast<int>(a.Int(1)));
-    return Reply("transport: drop the next " + a.Text(0) + " (transfer error " + a.Text(1) + ")", 0);
+    bool taken = m_transport.DropNext(a.Text(0), static_cast<int>(a.Int(1)));
+    return Reply("transport: drop the next " + a.Text(0) + " (transfer error " + a.Text(1) + ")", taken ? 0 : -1);
   });
 
   Add("CorruptNext", [this](const Args& a) {
-    m_transport.CorruptNext(a.Text(0), a.Text(1), a.Text(2));
-    return Reply("transport: corrupt the next " + a.Text(0), 0);
+    bool taken = m_transport.CorruptNext(a.Text(0), a.Text(1), a.Text(2));
+    return Reply("transport: corrupt the next " + a.Text(0), taken ? 0 : -1);
   });
 
   // LogCount TEXT: library log lines holding TEXT, so far.

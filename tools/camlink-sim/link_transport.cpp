@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
@@ -16,6 +17,7 @@ const int kSendTimeoutMs = 5000;
 const int kFrameTimeoutMs = 5000;
 const int kIdlePollMs = 100;
 const size_t kMaxNameLength = 64;
+const size_t kMaxRules = 64;
 
 }  // namespace
 
@@ -46,15 +48,23 @@ bool LinkTransport::IsSafeName(const std::string& name) {
   return true;
 }
 
-void LinkTransport::DropNext(const std::string& name, int error) {
-  std::lock_guard<std::mutex> lock(m_rulesMutex);
-  m_rules.push_back(Rule{name, true, error, "", ""});
+bool LinkTransport::IsExchangeFile(const std::string& name) const {
+  return IsSafeName(name) && (m_names.empty() || m_names.count(name) != 0);
 }
 
-void LinkTransport::CorruptNext(const std::string& name, const std::string& from,
+bool LinkTransport::DropNext(const std::string& name, int error) {
+  std::lock_guard<std::mutex> lock(m_rulesMutex);
+  if (m_rules.size() >= kMaxRules) return false;
+  m_rules.push_back(Rule{name, true, error, "", ""});
+  return true;
+}
+
+bool LinkTransport::CorruptNext(const std::string& name, const std::string& from,
                                 const std::string& to) {
   std::lock_guard<std::mutex> lock(m_rulesMutex);
+  if (m_rules.size() >= kMaxRules) return false;
   m_rules.push_back(Rule{name, false, 0, from, to});
+  return true;
 }
 
 bool LinkTransport::TakeRule(const std::string& name, Rule& rule) {
@@ -76,7 +86,7 @@ bool LinkTransport::Send(const Message& frame) {
 
 CarryOutcome LinkTransport::Carry(const std::string& name, int* dropError) {
   std::string content;
-  if (!IsSafeName(name) || !ReadWholeFile(m_dir + "/" + name, content)) {
+  if (!IsExchangeFile(name) || !ReadWholeFile(m_dir + "/" + name, content)) {
     m_reporter.Send(Record("link-error").Set("at", NowNs()).Set("file", name)
                         .Set("text", "cannot read the file to carry"));
     return CarryOutcome::kFailed;
@@ -123,19 +133,40 @@ bool LinkTransport::WriteArrived(const std::string& name, const std::string& con
   return close(fd) == 0 && done == content.size();
 }
 
+std::string LinkTransport::Refusal(const Message& frame) const {
+  if (frame.size() != 4 || (frame[0] != "file" && frame[0] != "lost")) return "a frame of unknown layout";
+  const std::string& name = frame[1];
+  if (!IsSafeName(name)) return "a file named " + PrintableText(name) + ": not a plain name";
+  if (!IsExchangeFile(name)) return "a file named " + PrintableText(name) + ": not an exchange file";
+  // Only a completion file's loss is ever told.
+  if (frame[0] == "lost" && !IsCompletionFile(name)) return "the loss of " + PrintableText(name);
+  return "";
+}
+
+void LinkTransport::ReportRefused(const std::string& why) {
+  m_reporter.Send(Record("link-error").Set("at", NowNs()).Set("text", "refused " + why));
+}
+
 void LinkTransport::ReceiveLoop(const std::function<void(const Arrival&)>& deliver) {
   while (!m_stop) {
+    // Waiting for a frame to begin is done here, so that a time-out from
+    // ReceiveMessage can only mean a frame stalled half-way.
+    pollfd ready = {m_fd, POLLIN, 0};
+    if (poll(&ready, 1, kIdlePollMs) <= 0) continue;
     Message frame;
-    WireResult r = ReceiveMessage(m_fd, frame, kIdlePollMs, kFrameTimeoutMs);
-    if (r == WireResult::kTimeout) continue;
+    WireResult r = ReceiveMessage(m_fd, frame, 0, kFrameTimeoutMs);
     if (r == WireResult::kClosed) return;
-    bool wellFormed = r == WireResult::kOk && frame.size() == 4 &&
-                      (frame[0] == "file" || frame[0] == "lost") && IsSafeName(frame[1]);
-    if (!wellFormed) {
+    if (r != WireResult::kOk) {
+      // A length beyond the limits, or a stream cut or stalled inside a
+      // frame: the stream cannot be followed any more.
       m_reporter.Send(Record("link-error").Set("at", NowNs())
-                          .Set("text", std::string("broken frame on the link: ") +
-                                           (r == WireResult::kOk ? "bad layout" : WireResultText(r))));
+                          .Set("text", std::string("broken frame on the link: ") + WireResultText(r)));
       return;
+    }
+    std::string refusal = Refusal(frame);
+    if (!refusal.empty()) {
+      ReportRefused(refusal);
+      continue;
     }
     Arrival arrival;
     arrival.name = frame[1];

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <functional>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -38,9 +39,15 @@ class LinkTransport {
   // When a fault rule drops it, `dropError` receives the rule's transfer error.
   CarryOutcome Carry(const std::string& name, int* dropError = nullptr);
 
-  // Fault rules, each for the next outgoing file of that name.
-  void DropNext(const std::string& name, int error);
-  void CorruptNext(const std::string& name, const std::string& from, const std::string& to);
+  // Fault rules, each for the next outgoing file of that name. False when
+  // too many rules wait already.
+  bool DropNext(const std::string& name, int error);
+  bool CorruptNext(const std::string& name, const std::string& from, const std::string& to);
+
+  // From now on only these names are carried or taken in (set before the
+  // loop starts). Without it any safe name is.
+  void AcceptOnly(std::set<std::string> names) { m_names = std::move(names); }
+  bool IsExchangeFile(const std::string& name) const;
 
   // Takes in arriving files until Stop() or until the other side closes.
   void ReceiveLoop(const std::function<void(const Arrival&)>& deliver);
@@ -59,6 +66,9 @@ class LinkTransport {
   bool TakeRule(const std::string& name, Rule& rule);
   bool Send(const Message& frame);
   bool WriteArrived(const std::string& name, const std::string& content);
+  // Why a well-delimited frame is not taken in, or "" when it is.
+  std::string Refusal(const Message& frame) const;
+  void ReportRefused(const std::string& why);
 
   int m_fd;
   std::string m_dir;
@@ -67,6 +77,7 @@ class LinkTransport {
   std::mutex m_sendMutex;
   std::mutex m_rulesMutex;
   std::vector<Rule> m_rules;
+  std::set<std::string> m_names;
   std::atomic<bool> m_stop{false};
 };
 

@@ -1,6 +1,8 @@
 // camlink-sim: two simulated cameras, a master and a slave, each a process
 // of its own that loads libcamlink; the simulator plays the host application
-// on both, carries their files over a socket and checks every step.
+// on both, carries their files over a socket and checks every step. With
+// --camera, one camera per program: the slave on one machine, the master
+// and the checking on another, the two linked over the network.
 
 #include <stdio.h>
 
@@ -9,8 +11,11 @@
 #include "camera_process.h"
 #include "interrupt.h"
 #include "options.h"
+#include "remote_link.h"
+#include "remote_master.h"
 #include "scenarios.h"
 #include "session.h"
+#include "slave_program.h"
 #include "svg_diagram.h"
 #include "temp_dir.h"
 #include "transcript.h"
@@ -52,8 +57,11 @@ void RunScenario(const Scenario& scenario, const Options& options, Transcript& t
   slave.dir = dir.Sub("slave");
   RoleVariable masterRole{scenario.syncRoles ? "MODESYNC" : "MODE3D", "1"};
   RoleVariable slaveRole{scenario.syncRoles ? "MODESYNC" : "MODE3D", "2"};
+  bool remote = options.camera == "master";
   if (master.dir.empty() || slave.dir.empty() ||
-      !LaunchCameras(masterRole, slaveRole, options.verboseLog, master, slave, error)) {
+      !(remote ? LaunchWithRemoteSlave(options.connect, scenario.syncRoles, masterRole,
+                                       options.verboseLog, master, slave, error)
+               : LaunchCameras(masterRole, slaveRole, options.verboseLog, master, slave, error))) {
     Fail(transcript, "starting the cameras", error.empty() ? "no exchange directories" : error);
     return;
   }
@@ -90,12 +98,14 @@ int Main(int argc, char** argv) {
     return 0;
   }
   InstallInterruptHandler();
+  if (options.camera == "slave") return RunSlaveProgram(options);
   Transcript transcript(stdout, NowNs());
   for (const std::string& name : options.scenarios) {
     if (Interrupted()) break;
     RunScenario(*FindScenario(name), options, transcript);
   }
   if (Interrupted()) Fail(transcript, "the run", "interrupted");
+  if (options.camera == "master") SayGoodbye(options.connect, NetTimeouts());
   if (!options.diagramPath.empty() &&
       !WriteSvgDiagram(options.diagramPath, transcript.Entries(), error)) {
     Fail(transcript, "writing the diagram " + options.diagramPath, error);

@@ -5,7 +5,28 @@
 
 namespace camsim {
 
+namespace {
+
+// The choices of one camera per program that go together.
+bool CheckCameraChoice(const Options& options, bool listen, bool connect, std::string& error) {
+  if (options.camera.empty() && (listen || connect)) {
+    error = "--listen and --connect go with --camera slave and --camera master";
+  } else if (options.camera == "slave" && (!listen || connect)) {
+    error = "--camera slave needs --listen [ADDR:]PORT, and no --connect";
+  } else if (options.camera == "slave" && (!options.scenarios.empty() || !options.diagramPath.empty())) {
+    error = "the master names the scenarios and draws the diagram";
+  } else if (options.camera == "master" && (!connect || listen)) {
+    error = "--camera master needs --connect ADDR:PORT, and no --listen";
+  } else {
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
+  bool listen = false, connect = false;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     if (arg == "-h" || arg == "--help") {
@@ -18,6 +39,19 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
         return false;
       }
       options.diagramPath = argv[++i];
+    } else if (arg == "--camera" || arg == "--listen" || arg == "--connect") {
+      if (i + 1 >= argc) {
+        error = arg + " needs a value";
+        return false;
+      }
+      std::string value = argv[++i];
+      if (arg == "--camera" && value != "master" && value != "slave") {
+        error = "--camera is master or slave, not " + value;
+        return false;
+      }
+      if (arg == "--camera") options.camera = value;
+      if (arg == "--listen" && !(listen = ParseEndpoint(value, options.listen, error))) return false;
+      if (arg == "--connect" && !(connect = ParseEndpoint(value, options.connect, error))) return false;
     } else if (arg == "all") {
       for (const Scenario& s : AllScenarios()) options.scenarios.push_back(s.name);
     } else if (FindScenario(arg) != nullptr) {
@@ -27,7 +61,8 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
       return false;
     }
   }
-  if (options.scenarios.empty()) {
+  if (!CheckCameraChoice(options, listen, connect, error)) return false;
+  if (options.scenarios.empty() && options.camera != "slave") {
     for (const Scenario& s : AllScenarios()) {
       if (s.byDefault) options.scenarios.push_back(s.name);
     }
@@ -38,6 +73,8 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
 void PrintUsage(FILE* out) {
   fprintf(out,
           "usage: camlink-sim [SCENARIO...] [--diagram FILE.svg] [--verbose]\n"
+          "       camlink-sim --camera slave --listen [ADDR:]PORT [--verbose]\n"
+          "       camlink-sim --camera master --connect ADDR:PORT [SCENARIO...] [--diagram FILE.svg]\n"
           "\n"
           "Runs two simulated cameras, a master and a slave, each a process loading\n"
           "libcamlink, linked by a socket that carries their exchanged files; plays\n"
@@ -49,6 +86,11 @@ void PrintUsage(FILE* out) {
           "\n"
           "  --diagram FILE  also write the run as a sequence diagram (SVG)\n"
           "  --verbose       show every library log line, not only warnings and errors\n"
+          "\n"
+          "One camera per program, for two machines: the slave listens on ADDR:PORT\n"
+          "(a bare PORT: the loopback only) and starts a fresh slave camera for each\n"
+          "scenario; the master connects there, drives the scenarios and gives the\n"
+          "verdict. Both print their part of the run.\n"
           "\n"
           "Exit status: 0 when every step gave its expected result, 1 otherwise, 2 for\n"
           "a bad command line.\n");

@@ -3,8 +3,12 @@
 
 // The command line of camlink-sim.
 
+#include <stdio.h>
+
 #include <string>
 #include <vector>
+
+#include "net_link.h"
 
 namespace camsim {
 
@@ -13,6 +17,11 @@ struct Options {
   std::string diagramPath;             // --diagram FILE
   bool verboseLog = false;             // --verbose: every library log line
   bool help = false;
+  // One camera of a run across two machines: "master" or "slave"; empty for
+  // both cameras here, the default.
+  std::string camera;
+  Endpoint listen;   // --listen, the slave's
+  Endpoint connect;  // --connect, the master's: where the slave listens
 };
 
 // False with `error` filled for a command line that makes no sense.

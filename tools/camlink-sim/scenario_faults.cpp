@@ -34,8 +34,10 @@ void LostFiles(Session& s) {
 void UnknownCommand(Session& s) {
   s.Section("An unknown command: the master's library refuses it; the slave's refuses a file naming one");
   s.Do(kMaster, Want(-1).Absent("carried"), "SendCommand", {"21"});
-  s.Do(kMaster, Want(0).Field("carried", "sent"), "SendRawFile", {"Cmd_Zoom", "[CMD] Cmd_Zoom\n[PARAM] 2\n"});
-  s.Arrived(kSlave, "Cmd_Zoom", "RequestCmd", Want(-1).Field("type", "none"));
+  // The transport carries only the files the library exchanges; an unknown
+  // command travels inside one of them.
+  s.Do(kMaster, Want(0).Field("carried", "sent"), "SendRawFile", {"Cmd_Fmt", "[CMD] Cmd_Zoom\n[PARAM] 2\n"});
+  s.Arrived(kSlave, "Cmd_Fmt", "RequestCmd", Want(-1).Field("type", "none"));
 }
 
 void MalformedPlayList(Session& s) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "interrupt.h"
+#include "report_entry.h"
 
 namespace camsim {
 namespace {
@@ -82,48 +83,20 @@ bool Session::PumpUntil(Done done, int timeoutMs) {
 
 void Session::Take(Side side, const Record& record) {
   const std::string& kind = record.Kind();
-  int64_t at = record.GetInt("at", NowNs());
-  Entry e{Entry::kNote};
-  e.atNs = at;
-  e.camera = Name(side);
   if (kind == "reply") {
     m_replies[static_cast<int>(record.GetInt("id"))] = record;
     return;
   }
   if (kind == "started") {
-    m_started[static_cast<int>(record.GetInt("id"))] = at;
+    m_started[static_cast<int>(record.GetInt("id"))] = record.GetInt("at", NowNs());
     return;
   }
   if (kind == "reaction") {
     m_reactions[side == Side::kMaster ? 0 : 1].push_back(record);
     return;
   }
-  if (kind == "transfer" || kind == "dropped") {
-    e.kind = kind == "transfer" ? Entry::kTransfer : Entry::kDropped;
-    e.camera = record.Get("from");
-    e.peer = record.Get("to");
-    e.title = record.Get("file");
-    e.detail = record.Get("content");
-    e.tookNs = record.GetInt("took", -1);
-    e.result = "transfer error " + record.Get("error");
-    if (e.kind == Entry::kTransfer) m_crossings[e.title].push_back(e);
-  } else if (kind == "corrupted") {
-    e.kind = Entry::kCorrupted;
-    e.title = record.Get("file");
-    e.detail = "\"" + record.Get("removed") + "\" becomes \"" + record.Get("inserted") + "\"" +
-               (record.Get("applied") == "yes" ? "" : " (not found: sent unchanged)");
-  } else if (kind == "log") {
-    e.kind = Entry::kLog;
-    e.result = record.Get("level");
-    e.title = record.Get("text");
-  } else {
-    // A transport failure is a failed step of its own.
-    e.kind = Entry::kStep;
-    e.pass = false;
-    e.title = "transport: " + record.Get("text") +
-              (record.Has("file") ? " (" + record.Get("file") + ")" : "");
-    e.result = kind;
-  }
+  Entry e = EntryOfReport(Name(side), record);
+  if (e.kind == Entry::kTransfer) m_crossings[e.title].push_back(e);
   m_pending.push_back(e);
 }
 

@@ -55,10 +55,25 @@ WireResult ReadExactly(int fd, unsigned char* buffer, size_t size, int64_t deadl
 
 }  // namespace
 
+namespace {
+int64_t g_clockDeltaNs = 0;  // written before the program starts any thread
+}  // namespace
+
 int64_t NowNs() {
   timespec now;
   clock_gettime(CLOCK_MONOTONIC, &now);
-  return int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
+  return int64_t(now.tv_sec) * 1000000000 + now.tv_nsec + g_clockDeltaNs;
+}
+
+void AdjustClockNs(int64_t deltaNs) { g_clockDeltaNs += deltaNs; }
+
+std::string PrintableText(const std::string& bytes, size_t maxLength) {
+  std::string out = "\"";
+  for (size_t i = 0; i < bytes.size() && i < maxLength; ++i) {
+    char c = bytes[i];
+    out += c >= 0x20 && c < 0x7F ? c : '?';
+  }
+  return out + (bytes.size() > maxLength ? "...\"" : "\"");
 }
 
 WireResult SendMessage(int fd, const Message& message, int timeoutMs) {

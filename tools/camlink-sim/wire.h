@@ -21,7 +21,15 @@ const size_t kMaxMessageBytes = 4u << 20;
 enum class WireResult { kOk, kClosed, kTimeout, kError };
 
 // Nanoseconds on the monotonic clock, which all processes of the machine share.
+// A camera program on another machine moves its clock by the difference it
+// measured, so that both programs' times are on the master's clock.
 int64_t NowNs();
+// Adds `deltaNs` to what NowNs gives; called before any thread is started.
+void AdjustClockNs(int64_t deltaNs);
+
+// Bytes from the other side as they may be shown: control characters as "?",
+// cut after `maxLength` characters, in quotes.
+std::string PrintableText(const std::string& bytes, size_t maxLength = 64);
 
 // Sends the whole message or fails; gives up once `timeoutMs` has passed.
 WireResult SendMessage(int fd, const Message& message, int timeoutMs);
