@@ -10,7 +10,9 @@ class CClip;
 class CCodec;
 class CTimecode;
 
-// Flushes one slave block device (drive 0 or 1), or both (-1).
+// Flushes one slave block device (drive 0 or 1), or both (-1). Per drive: 0
+// flushed, 1 not attached or a flush failed, 2 no such drive; for both, drive
+// 0's code OR drive 1's code shifted left by one.
 CAMLINK_API int LkSyncSlaveDrive(int drive);
 
 // True when the clip has the record's duration, slot number and name.
