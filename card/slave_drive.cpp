@@ -25,13 +25,19 @@ namespace {
 const char kDevicePrefix[] = "/dev/sd";
 std::atomic<const char*> g_devicePrefix{nullptr};
 
+int FlushBlockBuffers(int fd) { return ioctl(fd, BLKFLSBUF, nullptr); }
+
+const DeviceFlushCalls kRealFlushCalls = {fsync, fdatasync, FlushBlockBuffers};
+std::atomic<const DeviceFlushCalls*> g_flushCalls{nullptr};
+
 // The drive letter of a slave slot: a for 0, b for 1; any other slot gives
 // the character that many codes after a, wrapping at 256.
 char DriveLetter(int slot) {
   return static_cast<char>(static_cast<unsigned char>(static_cast<unsigned int>(slot) + 'a'));
 }
 
-// Flushes one slave device: 0 done, 1 the device could not be opened.
+// Flushes one slave device: 0 done, 1 the device could not be opened or one
+// of its flushes failed (the card may not hold what was written to it).
 int SyncDrive(int drive) {
   const char* prefix = g_devicePrefix.load(std::memory_order_acquire);
   char device[255] = {0};
@@ -39,22 +45,28 @@ int SyncDrive(int drive) {
            DriveLetter(drive));
   int fd = open(device, O_RDONLY | O_CLOEXEC);
   if (fd < 0) return 1;
+  const DeviceFlushCalls* calls = g_flushCalls.load(std::memory_order_acquire);
+  if (calls == nullptr) calls = &kRealFlushCalls;
   // Every layer that may hold the card's data is flushed; a step that fails
-  // leaves the next ones to do their part.
+  // leaves the next ones to do their part, and the drive is not flushed.
   sync();
-  fsync(fd);
-  fdatasync(fd);
+  bool flushed = calls->syncFile(fd) == 0;
+  flushed = calls->syncData(fd) == 0 && flushed;
   sync();
-  ioctl(fd, BLKFLSBUF, nullptr);
+  flushed = calls->flushBuffers(fd) == 0 && flushed;
   sync();
   close(fd);
-  return 0;
+  return flushed ? 0 : 1;
 }
 
 }  // namespace
 
 void SetSlaveDevicePrefixForTest(const char* prefix) {
   g_devicePrefix.store(prefix, std::memory_order_release);
+}
+
+void SetDeviceFlushCallsForTest(const DeviceFlushCalls* calls) {
+  g_flushCalls.store(calls, std::memory_order_release);
 }
 
 }  // namespace camlink

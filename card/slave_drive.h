@@ -11,6 +11,18 @@ extern const char kSlaveMountPrefix[];
 // it), so that a test can flush files of its own instead of real devices.
 void SetSlaveDevicePrefixForTest(const char* prefix);
 
+// The three calls that flush an open slave device, each 0 on success: its
+// file, its data and the block device's buffers (BLKFLSBUF).
+struct DeviceFlushCalls {
+  int (*syncFile)(int fd);
+  int (*syncData)(int fd);
+  int (*flushBuffers)(int fd);
+};
+
+// Replaces the flush calls (null restores the real ones), so that a test can
+// flush files standing in for devices, or have one call fail.
+void SetDeviceFlushCallsForTest(const DeviceFlushCalls* calls);
+
 }  // namespace camlink
 
 #endif  // CAMLINK_CARD_SLAVE_DRIVE_H_

@@ -23,6 +23,11 @@ bool Contains(const std::vector<unsigned char>& queue, unsigned char slot) {
   return std::find(queue.begin(), queue.end(), slot) != queue.end();
 }
 
+// Grows the queue, when it is full, the way push_back would; may throw.
+void MakeRoomForOne(std::vector<unsigned char>& queue) {
+  if (queue.size() == queue.capacity()) queue.reserve(queue.size() * 2 + 1);
+}
+
 unsigned char TakeFirst(std::vector<unsigned char>& queue) {
   unsigned char slot = queue.front();
   queue.erase(queue.begin());
@@ -71,26 +76,30 @@ class OptionalLock {
 
 int CLinkMgr::SetSlotQueue(unsigned char slot, unsigned short kind, char* cardId) {
   MutexLock lock(&m_queueMutex);
+  // Room for the event first: an event that cannot be kept for lack of
+  // memory changes nothing. Nothing below allocates.
+  try {
+    if (kind == kEject) MakeRoomForOne(m_ejectQueue);
+    if (kind == kLoad) MakeRoomForOne(m_loadQueue);
+  } catch (const std::exception&) {
+    return -1;
+  }
   // A card event makes the published play list stale.
   m_playList.clear();
   m_loadQueue.erase(std::remove(m_loadQueue.begin(), m_loadQueue.end(), slot),
                     m_loadQueue.end());
   bool ownSlot = camlink::IsOwnSlot(slot);
-  try {
-    if (kind == kEject) {
-      if (!Contains(m_ejectQueue, slot)) m_ejectQueue.push_back(slot);
-      // The card is gone whether or not an eject was already waiting: a load
-      // recorded in between set the flag again.
-      if (ownSlot) m_cardExist[slot].store(false);
-    } else if (kind == kLoad) {
-      if (ownSlot && cardId != nullptr && cardId[0] != '\0') {
-        StoreIdentifier(m_slotId[slot], cardId);
-      }
-      m_loadQueue.push_back(slot);
-      if (ownSlot) m_cardExist[slot].store(true);
+  if (kind == kEject) {
+    if (!Contains(m_ejectQueue, slot)) m_ejectQueue.push_back(slot);
+    // The card is gone whether or not an eject was already waiting: a load
+    // recorded in between set the flag again.
+    if (ownSlot) m_cardExist[slot].store(false);
+  } else if (kind == kLoad) {
+    if (ownSlot && cardId != nullptr && cardId[0] != '\0') {
+      StoreIdentifier(m_slotId[slot], cardId);
     }
-  } catch (const std::exception&) {
-    return -1;  // out of memory: the event could not be kept
+    m_loadQueue.push_back(slot);
+    if (ownSlot) m_cardExist[slot].store(true);
   }
   return 0;
 }

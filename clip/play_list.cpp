@@ -104,11 +104,14 @@ int CLinkMgr::SetMasterClipList(std::vector<CShot*>* shots, bool& same) {
   same = false;
   if (Role() != LK_MACHINE_3D_MASTER || shots == nullptr) return -1;
   try {
+    // The file is emptied only under the queue mutex: two publications at
+    // once each write their whole list in turn, and the file holds the one
+    // that the stored play list says was sent.
+    camlink::MutexLock lock(&m_queueMutex);
     camlink::FileWriter writer;
     if (!camlink::OpenCmdFileToWrite(writer, LK_CMD_PL, __func__)) return -1;
     std::string content = camlink::CmdLine(LK_CMD_PL);
 
-    camlink::MutexLock lock(&m_queueMutex);
     std::vector<PlayClipInfo> published;
     uint32_t total = 0;
     size_t compareAt = 0;  // past the end once an entry differed

@@ -34,8 +34,10 @@ bool WalkShot(const CShot& shot, camlink::LineReader& reader, PlayClipInfo& curr
   if (clips.IsEmpty()) return false;
   bool matched = false;
   for (clips.First(); !clips.IsEnd(); clips.Next()) {
+    // A clip the list cannot hand out stays empty and matches no line.
     CClip clip;
-    clips.Current()->GetClip(clip);
+    IClip* listed = clips.Current();
+    if (listed != nullptr) listed->GetClip(clip);
     if (matched) {
       std::string line;
       if (!reader.Next(line)) line.clear();  // past the end reads as an empty line
@@ -119,8 +121,11 @@ int CLinkMgr::GetSlaveShotList(CShotManager* manager, q7_middle_clip_manager::CR
     std::string line;
     while (!stop && reader.Next(line)) {
       if (camlink::StartsWith(line, "[CMD]") || line.empty()) continue;
+      // A malformed line may hide listed clips behind it, even after the
+      // total line: the list cannot be whole.
       if (!camlink::ParseClipLine(line, current)) {
         LK_LOG(LK_LOG_WARN, "Invalid line(%s)", line.c_str());
+        stop = true;
         break;
       }
       if (current.clipName == camlink::kTotalName) {

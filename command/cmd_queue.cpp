@@ -12,6 +12,7 @@
 #include "camlink/link_mgr.h"
 #include "command/cmd_names.h"
 #include "command/file_writer.h"
+#include "command/queue_removal.h"
 #include "link/log.h"
 #include "link/mutex_lock.h"
 #include "link/poll_wait.h"
@@ -142,7 +143,7 @@ int CLinkMgr::WaitCmdQueue(LinkQueue& q) {
   q.respSub = entry->respSub;
   q.error = entry->error;
   LK_LOG(LK_LOG_TRACE, "Erase Queue(%s)", CmdName(entry->type));
-  m_cmdQueue.erase(entry);
+  camlink::RemoveAndWake(m_cmdQueue, entry, &m_queueChanged);
   return result;
 }
 
@@ -150,8 +151,7 @@ int CLinkMgr::DeleteCmdQueueLocked(LinkQueue& q, const char* function) {
   std::vector<LinkQueue>::iterator entry = FindQueueLocked(q);
   if (entry == m_cmdQueue.end()) return -1;
   LK_LOG_AS(function, LK_LOG_TRACE, "Erase Queue(%s)", CmdName(entry->type));
-  m_cmdQueue.erase(entry);
-  pthread_cond_broadcast(&m_queueChanged);  // a waiter on this type ends at once
+  camlink::RemoveAndWake(m_cmdQueue, entry, &m_queueChanged);  // its waiter ends at once
   return 0;
 }
 

@@ -6,37 +6,62 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <atomic>
+
 namespace camlink {
+namespace {
+
+std::atomic<int (*)(int)> g_testClose{nullptr};
+
+int CloseWritten(int fd) {
+  int (*closeFile)(int) = g_testClose.load();
+  return closeFile != nullptr ? closeFile(fd) : close(fd);
+}
+
+// Empties a file whose content did not reach it whole.
+void Empty(int fd) {
+  int rc;
+  do {
+    rc = ftruncate(fd, 0);
+  } while (rc != 0 && errno == EINTR);
+}
+
+}  // namespace
+
+void SetFileCloseForTest(int (*closeFile)(int fd)) { g_testClose.store(closeFile); }
 
 FileWriter::~FileWriter() {
   if (m_fd >= 0) close(m_fd);
 }
 
-bool FileWriter::Open(const std::string& path, bool readWrite) {
+bool FileWriter::OpenWith(const std::string& path, int flags) {
   if (m_fd >= 0) close(m_fd);
-  int flags = (readWrite ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC;
   do {
-    m_fd = open(path.c_str(), flags, 0644);
+    m_fd = open(path.c_str(), flags | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
   } while (m_fd < 0 && errno == EINTR);
   if (m_fd < 0) m_error = errno;
   return m_fd >= 0;
 }
+
+bool FileWriter::Open(const std::string& path) { return OpenWith(path, O_WRONLY | O_TRUNC); }
+
+bool FileWriter::OpenToLock(const std::string& path) { return OpenWith(path, O_RDWR); }
 
 bool FileWriter::LockExclusive() {
   int rc;
   do {
     rc = flock(m_fd, LOCK_EX);
   } while (rc != 0 && errno == EINTR);
+  if (rc == 0) {
+    do {
+      rc = ftruncate(m_fd, 0);
+    } while (rc != 0 && errno == EINTR);
+  }
   if (rc != 0) m_error = errno;
   return rc == 0;
 }
 
-bool FileWriter::WriteAndClose(const std::string& content) {
-  if (m_fd < 0) {
-    m_error = EBADF;
-    return false;
-  }
-  bool ok = true;
+bool FileWriter::WriteWhole(const std::string& content) {
   const char* p = content.data();
   size_t left = content.size();
   while (left > 0) {
@@ -44,18 +69,31 @@ bool FileWriter::WriteAndClose(const std::string& content) {
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       m_error = (n < 0) ? errno : ENOSPC;
-      ok = false;
-      break;
+      return false;
     }
     p += n;
     left -= static_cast<size_t>(n);
   }
-  // close() can report a delayed write error; the descriptor is gone either way.
-  if (close(m_fd) != 0 && ok) {
+  return true;
+}
+
+bool FileWriter::WriteAndClose(const std::string& content) {
+  if (m_fd < 0) {
+    m_error = EBADF;
+    return false;
+  }
+  bool ok = WriteWhole(content);
+  if (!ok) Empty(m_fd);
+  // close() can report a delayed write error, and the descriptor is gone
+  // then; a second one of the same file (and of its lock) lets it be emptied.
+  int spare = ok ? dup(m_fd) : -1;
+  if (CloseWritten(m_fd) != 0 && ok) {
     m_error = errno;
     ok = false;
+    if (spare >= 0) Empty(spare);
   }
   m_fd = -1;
+  if (spare >= 0) close(spare);
   return ok;
 }
 

@@ -6,8 +6,9 @@
 namespace camlink {
 
 // Reads an exchanged file line by line. Only a regular file opens: a missing
-// path, a directory or a device fails like a file that cannot be opened, and a
-// FIFO planted at the path never blocks the caller.
+// path, a directory, a device or a symbolic link at the path (the exchange
+// directory is writable by all) fails like a file that cannot be opened, and
+// a FIFO planted at the path never blocks the caller.
 class LineReader {
  public:
   LineReader() = default;

@@ -4,6 +4,7 @@
 
 #include "camlink/link_mgr.h"
 #include "command/cmd_names.h"
+#include "command/queue_removal.h"
 #include "command/strict_reader.h"
 #include "link/log.h"
 #include "link/mutex_lock.h"
@@ -70,11 +71,11 @@ int CLinkMgr::WaitRequest(LinkQueue& q) {
     LK_LOG(LK_LOG_WARN, "%s Timeout!", CmdName(q.type));
     if (entry != m_cmdQueue.end()) {
       LK_LOG(LK_LOG_TRACE, "Erase Queue(%s)", CmdName(entry->type));
-      m_cmdQueue.erase(entry);
+      camlink::RemoveAndWake(m_cmdQueue, entry, &m_queueChanged);
     }
     return -1;
   }
   LK_LOG(LK_LOG_TRACE, "Erase Queue(%s)", CmdName(entry->type));
-  m_cmdQueue.erase(entry);
+  camlink::RemoveAndWake(m_cmdQueue, entry, &m_queueChanged);
   return 0;
 }

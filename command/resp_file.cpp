@@ -27,11 +27,12 @@ int CLinkMgr::WriteRespFile(LinkQueue& q, const std::string* text) {
   try {
     std::string path = camlink::RespFilePath(q.type);
     camlink::FileWriter writer;
-    if (!writer.Open(path, /*readWrite=*/true)) {
+    // The old answer stays whole until the lock is held: a transport that
+    // carries it under a shared lock is never left with part of it.
+    if (!writer.OpenToLock(path)) {
       LK_LOG_AS("CreateRespFile", LK_LOG_ERROR, "%s open err", path.c_str());
       return -1;
     }
-    writer.LockExclusive();
     std::string content = "[CMD] ";
     content += name;
     content += '\n';
@@ -42,8 +43,9 @@ int CLinkMgr::WriteRespFile(LinkQueue& q, const std::string* text) {
     } else {
       content += *text;
     }
-    // Closing the descriptor also releases the file lock.
-    if (!writer.WriteAndClose(content)) {
+    // A lock that cannot be taken is a write that failed. Closing the
+    // descriptor releases the lock.
+    if (!writer.LockExclusive() || !writer.WriteAndClose(content)) {
       LK_LOG_AS("CreateRespFile", LK_LOG_ERROR, "write err(Size:%d %s)",
                 static_cast<int>(content.size()), writer.ErrorText());
       result = -1;

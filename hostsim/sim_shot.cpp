@@ -53,6 +53,11 @@ SimShot& SimShot::Add(SimClip& clip) {
   return *this;
 }
 
+SimShot& SimShot::AddNullClip() {
+  Body()->AddNullClip();
+  return *this;
+}
+
 SimShot& SimShot::AddRight(SimClip& clip) {
   Pair().AddRight(clip);
   return *this;
@@ -75,13 +80,17 @@ SimShot& SimShot::Heal(Op op) {
 CShotBody::CShotBody() {}
 
 CShotBody::~CShotBody() {
-  for (const std::shared_ptr<CClipBody>& clip : m_clips) clip->RemoveHolder(this);
+  for (const std::shared_ptr<CClipBody>& clip : m_clips) {
+    if (clip) clip->RemoveHolder(this);
+  }
 }
 
 void CShotBody::AddClip(hostsim::SimClip& clip) {
   m_clips.push_back(clip.shared_from_this());
   clip.AddHolder(this);
 }
+
+void CShotBody::AddNullClip() { m_clips.push_back(nullptr); }
 
 bool CShotBody::Holds(const CClipBody* clip) const {
   const std::vector<const CShotBody*>& holders = clip->Holders();

@@ -64,6 +64,8 @@ class HOSTLIB_API CShotBody : public hostsim::FaultSwitch {
   ~CShotBody();
 
   void AddClip(hostsim::SimClip& clip);
+  // A place in the clip list where the iterator hands out no clip (null).
+  void AddNullClip();
   bool Holds(const CClipBody* clip) const;
   int GetClipList(q7_middle_clip_manager::CClipIterator& clips) const;
   hostsim::Sim3DPair* Pair() const { return m_pair.get(); }
@@ -84,6 +86,8 @@ class HOSTLIB_API SimShot : public CShot {
 
   // Appends one of the shot's own clips.
   SimShot& Add(SimClip& clip);
+  // Appends a place where the shot's clip iterator hands out a null clip.
+  SimShot& AddNullClip();
   // Appends a right-eye clip; the 3D pair object is made on first use.
   SimShot& AddRight(SimClip& clip);
   // The 3D pair object, made on first use.

@@ -143,6 +143,8 @@ size_t LinkMgrAccess::PlayListSize(CLinkMgr& mgr) {
   return n;
 }
 
+pthread_mutex_t* LinkMgrAccess::QueueMutex(CLinkMgr& mgr) { return &mgr.m_queueMutex; }
+
 void LinkMgrAccess::AddToPlayList(CLinkMgr& mgr, const PlayClipInfo& clip) {
   pthread_mutex_lock(&mgr.m_queueMutex);
   mgr.m_playList.push_back(clip);

@@ -15,6 +15,8 @@ struct LinkMgrAccess {
   // The master's play list: its length, and an entry added to it.
   static size_t PlayListSize(CLinkMgr& mgr);
   static void AddToPlayList(CLinkMgr& mgr, const PlayClipInfo& clip);
+  // The queue mutex, for a test that holds it while another thread works.
+  static pthread_mutex_t* QueueMutex(CLinkMgr& mgr);
 };
 
 #endif  // CAMLINK_LINK_LINK_MGR_ACCESS_H_

@@ -119,6 +119,23 @@ uint32_t StartDifference(const ShotClock& clock) {
   return plain;
 }
 
+// Where the slave joins the master's position. Two starts more than half a
+// day apart are either on two days (the midnight-corrected difference S
+// holds) or on the same day (the plain difference holds); the two offsets
+// differ by a whole day, more than half a day, so at most one lies within
+// the first half day, and that one is taken. With neither, the offset from S
+// stands, to be refused by the decision.
+uint32_t SlaveOffset(uint32_t position, const ShotClock& clock, uint32_t s) {
+  uint32_t fromS = position - s;
+  uint32_t plain = position - (clock.rb - clock.lb);
+  int32_t h = static_cast<int32_t>(clock.halfDay);
+  auto withinHalfDay = [h](uint32_t o) {
+    return static_cast<int32_t>(o) >= 0 && static_cast<int32_t>(o) < h;
+  };
+  if (!withinHalfDay(fromS) && withinHalfDay(plain)) return plain;
+  return fromS;
+}
+
 std::string Text(const CTimecode& timecode) {
   std::string text;
   timecode.GetString(text, false);
@@ -142,10 +159,10 @@ int CLinkUtil::CheckSyncPb(SyncPbShotInfo& master, unsigned long curNative,
 
     uint32_t position = Low32(masterPos);
     uint32_t s = StartDifference(clock);
-    // The slave's offset rests on the same start difference as the master's
-    // move, midnight included: a slave shot that began before midnight is as
-    // far ahead as its timecodes say.
-    uint32_t o = position - s;
+    // A slave shot that began before midnight is as far ahead as its
+    // timecodes say; one that began more than half a day later on the same
+    // day is joined where its timecodes say too.
+    uint32_t o = SlaveOffset(position, clock, s);
     uint32_t lDuration = Low32(NativeToPulldown(master.duration, master.frameRate));
     uint32_t rDuration = Low32(NativeToPulldown(slave.duration, slave.frameRate));
 

@@ -11,9 +11,10 @@ class CClip;
 class CCodec;
 class CTimecode;
 
-/// Flushes one slave block device (drive 0 "/dev/sda1", 1 "/dev/sdb1"). 0
-/// flushed, 1 the device could not be opened, 2 no such drive. Drive -1
-/// flushes both: bit 0 set when drive 0 failed, bit 1 when drive 1 did.
+/// Flushes one slave block device (drive 0 "/dev/sda1", 1 "/dev/sdb1"), or
+/// both (-1). Per drive: 0 flushed, 1 the device could not be opened or a
+/// flush failed, 2 no such drive. For both: drive 0's code OR drive 1's code
+/// shifted left by one.
 CAMLINK_API int LkSyncSlaveDrive(int drive);
 
 /// True when the clip has the record's duration, slot number and name.

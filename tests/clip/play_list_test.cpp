@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <time.h>
 
 #include <functional>
 #include <string>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "hostsim/clip_library.h"
+#include "link/link_mgr_access.h"
 #include "support/full_disk.h"
 #include "support/link_test.h"
 
@@ -290,6 +292,33 @@ TEST_F(PlayListThreads, PublicationAndClearingFromTwoThreads) {
   ASSERT_EQ(Publish({&shot}), 0);
   ASSERT_EQ(Publish({&shot}), 0);
   EXPECT_TRUE(m_same);
+}
+
+// A publication empties the file only once it holds the queue mutex: while
+// another publication holds it, the file keeps that one's whole list, so two
+// publications at once never leave the tail of a longer list behind a
+// shorter one.
+TEST_F(PlayListThreads, TheFileIsEmptiedOnlyUnderTheQueueMutex) {
+  const std::string earlier = "[CMD] Cmd_PL\n0 EARLIER_LONGER_LIST 5\n2 TOTAL 5";
+  WriteFile(Path("Cmd_PL"), earlier);
+  SimShot shot;
+  shot.AddRight(m_slaveCard0.AddClip("A", 100));
+  pthread_mutex_t* queueMutex = LinkMgrAccess::QueueMutex(Mgr());
+  pthread_mutex_lock(queueMutex);
+  int result = 1;  // read after the join
+  std::thread publisher([&] { result = Publish({&shot}); });
+  // The publisher has long reached the mutex when these polls end.
+  bool touched = false;
+  for (int poll = 0; poll < 300 && !touched; ++poll) {
+    struct timespec ms = {0, 1000000L};
+    nanosleep(&ms, nullptr);
+    touched = PlayListFile() != earlier;
+  }
+  EXPECT_FALSE(touched);
+  pthread_mutex_unlock(queueMutex);
+  publisher.join();
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(PlayListFile(), "[CMD] Cmd_PL\n0 A 100\n2 TOTAL 100");
 }
 
 }  // namespace

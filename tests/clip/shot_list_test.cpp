@@ -152,9 +152,27 @@ TEST_F(ShotListTest, PairingFollowsTheSlavesShotsAndTheTotal) {
       {"malformed line inside a run", "[CMD] Cmd_PL\n0 A 100\n0 B x\n2 TOTAL 300",
        [](hostsim::SimShotManager& s, const Clips& k) { s.NewShot().Add(k.a).Add(k.b); },
        -1, 0, {{hostsim::kWarn, "Invalid line(0 B x)"}, {hostsim::kWarn, "Can't find clip(A)"}}},
-      {"malformed line after the total is left unread", "[CMD] Cmd_PL\n0 A 100\n2 TOTAL 100\n0 B",
-       [](hostsim::SimShotManager& s, const Clips& k) { s.NewShot().Add(k.a); },
-       0, 1, {{hostsim::kWarn, "Invalid line(0 B)"}}},
+      // The clip listed after the malformed line is never paired: the call
+      // fails although the totals read so far agree.
+      {"malformed line after the total", "[CMD] Cmd_PL\n1 C 300\n2 TOTAL 300\ngarbage\n0 A 100",
+       [](hostsim::SimShotManager& s, const Clips& k) {
+         s.NewShot().Add(k.c);
+         s.NewShot().Add(k.a);
+       },
+       -1, 1, {{hostsim::kWarn, "Invalid line(garbage)"}, {hostsim::kWarn, "Create ShotList Err"}}},
+      // A clip the shot's list cannot hand out is a clip that matches no line.
+      {"a shot's clip list without a clip before the run", kPlayList,
+       [](hostsim::SimShotManager& s, const Clips& k) {
+         s.NewShot().AddNullClip().Add(k.a).Add(k.b);
+         s.NewShot().Add(k.c);
+       },
+       0, 2, {}},
+      {"a shot's clip list without a clip inside the run", kPlayList,
+       [](hostsim::SimShotManager& s, const Clips& k) {
+         s.NewShot().Add(k.a).AddNullClip().Add(k.b);
+         s.NewShot().Add(k.c);
+       },
+       -1, 0, {{hostsim::kWarn, "Invalid Shot Data(B)"}, {hostsim::kWarn, "Can't find clip(B)"}}},
       {"a run that fails after totals that agree", "[CMD] Cmd_PL\n2 TOTAL 0\n0 Z 5",
        [](hostsim::SimShotManager&, const Clips&) {},
        -1, 0, {{hostsim::kInfo, "Z not found"}, {hostsim::kWarn, "Create ShotList Err"}}},

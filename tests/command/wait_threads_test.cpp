@@ -76,6 +76,59 @@ TEST_F(WaitThreads, RemovalWakesTheMastersWaitWithoutAPoll) {
   EXPECT_EQ(clock.SafetyExpiries(), 0);
 }
 
+// Time runs for one thread only: its waits end at once at their deadlines,
+// on virtual time. Every other thread's clock stands still, so only a signal
+// of the queue condition ends its wait (with a safety limit of ten real
+// seconds, whose expiry is counted instead of hanging).
+class OneThreadRunsPollClock : public camlink::PollClock {
+ public:
+  OneThreadRunsPollClock() : m_runner(std::this_thread::get_id()) {
+    camlink::SetPollClockForTest(this);
+  }
+  ~OneThreadRunsPollClock() { camlink::SetPollClockForTest(nullptr); }
+
+  int64_t NowNs() override { return Runs() ? m_now : 0; }
+  void WaitUntil(pthread_cond_t* cond, pthread_mutex_t* mutex, int64_t deadlineNs) override {
+    if (Runs()) {
+      pthread_mutex_unlock(mutex);
+      m_now = deadlineNs;
+      pthread_mutex_lock(mutex);
+      return;
+    }
+    m_frozen.WaitUntil(cond, mutex, deadlineNs);
+  }
+  int StillWaits() const { return m_frozen.Waits(); }
+  int SafetyExpiries() const { return m_frozen.SafetyExpiries(); }
+
+ private:
+  bool Runs() const { return std::this_thread::get_id() == m_runner; }
+
+  const std::thread::id m_runner;
+  int64_t m_now = 1000000000LL;  // touched by the runner only
+  FrozenPollClock m_frozen;
+};
+
+// Two waits for the same command: the one whose countdown runs out removes
+// the entry, and the other learns of it at once, not at its next wake-up.
+TEST_F(WaitThreads, ATimedOutWaitRemovingItsEntryWakesTheOtherWaiter) {
+  BecomeMaster3D();
+  LinkQueue q = Queue(LK_CMD_FMT);
+  ASSERT_EQ(Mgr().SetCmdQueue(q, ""), 0);
+  OneThreadRunsPollClock clock;
+  int otherResult = 0;  // read after the join
+  std::thread other([&] {
+    LinkQueue same = Queue(LK_CMD_FMT);
+    otherResult = Mgr().WaitCmdQueue(same);
+  });
+  while (clock.StillWaits() == 0) SleepMs(1);
+  EXPECT_EQ(Mgr().WaitCmdQueue(q), -1);
+  other.join();
+  EXPECT_EQ(otherResult, -1);
+  EXPECT_EQ(LogCount(hostsim::kWarn, "WaitCmdQueue", "Cmd_Fmt Timeout!"), 1);
+  EXPECT_EQ(LogCount(hostsim::kWarn, "WaitCmdQueue", "Cmd_Fmt is Deleted!"), 1);
+  EXPECT_EQ(clock.SafetyExpiries(), 0);
+}
+
 TEST_F(WaitThreads, ArrivingRequestWakesTheSlavesWaitWithoutAPoll) {
   FrozenPollClock clock;
   BecomeSlave3D();

@@ -1,5 +1,6 @@
 // Every reader of an exchanged file against a path it cannot read: nothing
-// there, a file it has no permission to read, or a directory. Each fails with
+// there, a file it has no permission to read, a directory, or a symbolic link
+// that someone planted in the exchange directory. Each fails with
 // its failure result and the open error under its own name, touches none of
 // its outputs and leaves the manager as it was.
 
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <functional>
 #include <string>
@@ -24,13 +26,14 @@
 namespace camlink_test {
 namespace {
 
-enum class Unreadable { kMissing, kNoPermission, kDirectory };
+enum class Unreadable { kMissing, kNoPermission, kDirectory, kSymbolicLink };
 
 const char* Describe(Unreadable how) {
   switch (how) {
     case Unreadable::kMissing: return "Missing";
     case Unreadable::kNoPermission: return "NoPermission";
     case Unreadable::kDirectory: return "Directory";
+    case Unreadable::kSymbolicLink: return "SymbolicLink";
   }
   return "";
 }
@@ -248,6 +251,15 @@ TEST_P(ReaderFaults, FailsCleanly) {
   if (how == Unreadable::kDirectory) {
     ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
   }
+  // The link leads to a readable file of the file's own type; a reader that
+  // followed it would take its lines and log the last one as invalid.
+  const std::string secret = "LINKED-FILE-SECRET";
+  if (how == Unreadable::kSymbolicLink) {
+    std::string name = r.file;
+    std::string type = name.substr(0, name.find('.'));
+    WriteFile(Path("elsewhere"), "[CMD] " + type + "\n[RESP] 0\n" + secret + "\n");
+    ASSERT_EQ(symlink(Path("elsewhere").c_str(), path.c_str()), 0);
+  }
   int result;
   {
     PermissionBitsHold hold;
@@ -255,6 +267,7 @@ TEST_P(ReaderFaults, FailsCleanly) {
   }
   EXPECT_EQ(result, r.failure);
   EXPECT_EQ(LogCount(hostsim::kError, r.function, path + r.openError), 1);
+  EXPECT_EQ(hostsim::SimLog::CountContaining(secret), 0);
 }
 
 std::string ReaderName(const ::testing::TestParamInfo<std::tuple<size_t, Unreadable>>& param) {
@@ -270,7 +283,8 @@ INSTANTIATE_TEST_SUITE_P(Readers, ReaderFaults,
                          ::testing::Combine(::testing::Range<size_t>(0, Readers().size()),
                                             ::testing::Values(Unreadable::kMissing,
                                                               Unreadable::kNoPermission,
-                                                              Unreadable::kDirectory)),
+                                                              Unreadable::kDirectory,
+                                                              Unreadable::kSymbolicLink)),
                          ReaderName);
 
 }  // namespace

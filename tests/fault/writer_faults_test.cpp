@@ -1,20 +1,25 @@
 // Every writer of an exchanged file against a directory it may not create
-// files in, and against a full disk: it returns -1, logs why, and leaves the
+// files in, against a full disk and against a close that fails: it returns
+// -1, logs why, leaves no part of its content in the file, and leaves the
 // manager's state as its operation says (a command is not queued, an answered
 // request leaves the queue, a card record stays stored, the stored play list
 // stays as it was).
 
 #include <ctype.h>
+#include <errno.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
 #include <functional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "camlink/link_if.h"
+#include "command/file_writer.h"
 #include "hostsim/clip_library.h"
 #include "link/link_mgr_access.h"
 #include "support/file_access.h"
@@ -52,7 +57,7 @@ struct WriterInputs {
   }
 };
 
-class WriterFaults : public LinkTest, public ::testing::WithParamInterface<size_t> {
+class WriterFixture : public LinkTest {
  public:
   CLinkMgr& In(LK_MACHINE_ID role) {
     switch (role) {
@@ -72,6 +77,8 @@ class WriterFaults : public LinkTest, public ::testing::WithParamInterface<size_
   bool m_same = false;
 };
 
+class WriterFaults : public WriterFixture, public ::testing::WithParamInterface<size_t> {};
+
 enum class Fault { kDirectoryRefuses, kDiskFull };
 
 // One writer: what it is called with, in which role, what it logs and what
@@ -81,13 +88,13 @@ struct Writer {
   LK_MACHINE_ID role;
   const char* file;  // the file it writes
   // State set up before the fault, with the directory still writable.
-  std::function<void(WriterFaults&)> before;
-  std::function<int(WriterFaults&)> write;
+  std::function<void(WriterFixture&)> before;
+  std::function<int(WriterFixture&)> write;
   // The message of a failed write (of a full disk); a prefix when it ends in
   // "(" (the system's error text follows).
   const char* writeMessage;
   // What must hold after the failure.
-  std::function<void(WriterFaults&, Fault)> after;
+  std::function<void(WriterFixture&, Fault)> after;
   // The test that already checks this writer against a full disk, or null
   // when this file does.
   const char* fullDiskTestedIn;
@@ -95,24 +102,24 @@ struct Writer {
   const char* openError = " open err";
 };
 
-void NoSetUp(WriterFaults&) {}
+void NoSetUp(WriterFixture&) {}
 
-void NoChange(WriterFaults&, Fault) {}
+void NoChange(WriterFixture&, Fault) {}
 
-void QueueIsEmpty(WriterFaults&, Fault) {
+void QueueIsEmpty(WriterFixture&, Fault) {
   EXPECT_EQ(LinkMgrAccess::QueueSize(*CLinkMgr::GetInstance()), 0u);
 }
 
 const std::vector<Writer>& Writers() {
   static const std::vector<Writer> writers = {
       {"SetCmdQueue", LK_MACHINE_3D_MASTER, "Cmd_Fmt", NoSetUp,
-       [](WriterFaults&) {
+       [](WriterFixture&) {
          LinkQueue q = Queue(LK_CMD_FMT);
          return CLinkMgr::GetInstance()->SetCmdQueue(q, "[PARAM] 1");
        },
        "write err(", QueueIsEmpty, "tests/command/file_writer_test.cpp"},
       {"CreateCmdFile", LK_MACHINE_SYNCPB_MASTER, "Cmd_ShotInf", NoSetUp,
-       [](WriterFaults&) {
+       [](WriterFixture&) {
          LinkQueue q = Queue(LK_CMD_SHOTINF);
          return CLinkMgr::GetInstance()->CreateCmdFile(q, "[PARAM] 5");
        },
@@ -121,33 +128,33 @@ const std::vector<Writer>& Writers() {
       // not be written in full leaves the queue all the same; one whose answer
       // file could not even be opened stays.
       {"CreateRespFile", LK_MACHINE_3D_SLAVE, "Cmd_Del.cmp",
-       [](WriterFaults& t) {
+       [](WriterFixture& t) {
          WriteFile(t.At("request"), "[CMD] Cmd_Del\n");
          std::string path = t.At("request");
          LinkQueue q = Queue(LK_CMD_NONE);
          ASSERT_EQ(CLinkMgr::GetInstance()->RequestCmd(&path[0], q), 0);
          ASSERT_EQ(LinkMgrAccess::QueueSize(*CLinkMgr::GetInstance()), 1u);
        },
-       [](WriterFaults&) { return CLinkIF().SetResp(LK_CMD_DEL, 0, LK_NO_RESPSUB); }, "write err(",
-       [](WriterFaults&, Fault fault) {
+       [](WriterFixture&) { return CLinkIF().SetResp(LK_CMD_DEL, 0, LK_NO_RESPSUB); }, "write err(",
+       [](WriterFixture&, Fault fault) {
          EXPECT_EQ(LinkMgrAccess::QueueSize(*CLinkMgr::GetInstance()),
                    fault == Fault::kDirectoryRefuses ? 1u : 0u);
        },
        "tests/command/file_writer_test.cpp"},
       // The text form, as the answers of the synchronized playback travel.
       {"CreateRespFile", LK_MACHINE_SYNCPB_SLAVE, "Cmd_Seek.cmp", NoSetUp,
-       [](WriterFaults&) {
+       [](WriterFixture&) {
          return CLinkIF().SetResp(LK_CMD_SEEK, std::string("[PARAM] 3\n[SEEKINFO] 900 120\n"));
        },
        "write err(", QueueIsEmpty, nullptr},
       // A changed card record stays stored when it could not be sent: the
       // same record again is no change.
       {"ChangeMasterCardInfo", LK_MACHINE_3D_MASTER, "N_Q7Inf", NoSetUp,
-       [](WriterFaults& t) {
+       [](WriterFixture& t) {
          return CLinkMgr::GetInstance()->ChangeMasterCardInfo(0, t.in.info[0], t.in.status[0]);
        },
        "Write Err",
-       [](WriterFaults& t, Fault) {
+       [](WriterFixture& t, Fault) {
          CLinkMgr& mgr = *CLinkMgr::GetInstance();
          EXPECT_NE(mgr.GetCardInfoStr().find("[CARDID] CARD-0\n"), std::string::npos);
          EXPECT_EQ(mgr.ChangeMasterCardInfo(0, t.in.info[0], t.in.status[0]), -1);
@@ -155,27 +162,27 @@ const std::vector<Writer>& Writers() {
        },
        "tests/card/card_tables_test.cpp"},
       {"ChangeMasterCardStat", LK_MACHINE_3D_MASTER, "N_Q7Stat",
-       [](WriterFaults& t) {
+       [](WriterFixture& t) {
          ASSERT_EQ(CLinkMgr::GetInstance()->ChangeMasterCardInfo(1, t.in.info[1], t.in.status[0]),
                    0);
        },
-       [](WriterFaults& t) {
+       [](WriterFixture& t) {
          return CLinkMgr::GetInstance()->ChangeMasterCardStat(1, t.in.status[1], false);
        },
        "Write Err",
-       [](WriterFaults& t, Fault) {
+       [](WriterFixture& t, Fault) {
          CLinkMgr& mgr = *CLinkMgr::GetInstance();
          EXPECT_EQ(mgr.GetCardStatStr(), "[PARAM] 1\n[CARDSTAT] 0 0 1 0 0 78 0 0\n");
          EXPECT_EQ(mgr.ChangeMasterCardStat(1, t.in.status[1], false), -1);  // stored
        },
        "tests/card/card_tables_test.cpp"},
       {"CreateMasterCardInfo", LK_MACHINE_3D_MASTER, "N_Q7Inf",
-       [](WriterFaults& t) {
+       [](WriterFixture& t) {
          ASSERT_EQ(CLinkMgr::GetInstance()->ChangeMasterCardInfo(0, t.in.info[0], t.in.status[0]),
                    0);
        },
-       [](WriterFaults&) { return CLinkMgr::GetInstance()->CreateMasterCardInfo(); }, "Write Err",
-       [](WriterFaults& t, Fault) {
+       [](WriterFixture&) { return CLinkMgr::GetInstance()->CreateMasterCardInfo(); }, "Write Err",
+       [](WriterFixture& t, Fault) {
          // The tables are as they were, and a later call sends them.
          CLinkMgr& mgr = *CLinkMgr::GetInstance();
          ASSERT_EQ(mgr.CreateMasterCardInfo(), 0);
@@ -183,39 +190,39 @@ const std::vector<Writer>& Writers() {
        },
        "tests/card/card_tables_test.cpp"},
       {"CreateRespFile", LK_MACHINE_3D_SLAVE, "Cmd_Q7Inf.cmp", NoSetUp,
-       [](WriterFaults& t) {
+       [](WriterFixture& t) {
          return CLinkMgr::GetInstance()->ChangeSlaveCardInfo(1, t.in.info[1], t.in.status[1]);
        },
        "write err(",
-       [](WriterFaults& t, Fault) {
+       [](WriterFixture& t, Fault) {
          CLinkMgr& mgr = *CLinkMgr::GetInstance();
          EXPECT_NE(mgr.GetCardInfoStr().find("[PARAM] 1\n[CARDID] CARD-1\n"), std::string::npos);
          EXPECT_EQ(mgr.ChangeSlaveCardInfo(1, t.in.info[1], t.in.status[1]), -1);
        },
        nullptr},
       {"CreateRespFile", LK_MACHINE_3D_SLAVE, "Cmd_Q7Stat.cmp",
-       [](WriterFaults& t) {
+       [](WriterFixture& t) {
          ASSERT_EQ(CLinkMgr::GetInstance()->ChangeSlaveCardInfo(0, t.in.info[0], t.in.status[0]),
                    0);
        },
-       [](WriterFaults& t) {
+       [](WriterFixture& t) {
          return CLinkMgr::GetInstance()->ChangeSlaveCardStat(0, t.in.status[1], false);
        },
        "write err(",
-       [](WriterFaults& t, Fault) {
+       [](WriterFixture& t, Fault) {
          EXPECT_EQ(CLinkMgr::GetInstance()->ChangeSlaveCardStat(0, t.in.status[1], false), -1);
        },
        "tests/card/card_tables_test.cpp"},
       {"SetMasterClip", LK_MACHINE_3D_MASTER, "Cmd_ChkClip", NoSetUp,
-       [](WriterFaults& t) {
+       [](WriterFixture& t) {
          return CLinkMgr::GetInstance()->SetMasterClip(LK_CMD_CHKCLIP, &t.in.shot);
        },
        "Write Err", NoChange, "tests/clip/play_list_test.cpp"},
       // The stored play list follows only a list that reached the file.
       {"SetMasterClipList", LK_MACHINE_3D_MASTER, "Cmd_PL",
-       [](WriterFaults& t) { ASSERT_EQ(t.Publish({&t.in.shot}), 0); },
-       [](WriterFaults& t) { return t.Publish({&t.in.otherShot}); }, "Write Err",
-       [](WriterFaults& t, Fault) {
+       [](WriterFixture& t) { ASSERT_EQ(t.Publish({&t.in.shot}), 0); },
+       [](WriterFixture& t) { return t.Publish({&t.in.otherShot}); }, "Write Err",
+       [](WriterFixture& t, Fault) {
          EXPECT_FALSE(t.m_same);
          EXPECT_EQ(LinkMgrAccess::PlayListSize(*CLinkMgr::GetInstance()), 2u);
          ASSERT_EQ(t.Publish({&t.in.shot}), 0);
@@ -223,41 +230,41 @@ const std::vector<Writer>& Writers() {
        },
        "tests/clip/play_list_test.cpp"},
       {"SetDelClip", LK_MACHINE_3D_MASTER, "Cmd_Del", NoSetUp,
-       [](WriterFaults& t) {
+       [](WriterFixture& t) {
          return CLinkMgr::GetInstance()->SetDelClip(&t.in.clip, LK_CMD_PARAM_1);
        },
        "Write Err", NoChange, "tests/clip/clip_cmd_param_test.cpp"},
       {"SetSalvageClip", LK_MACHINE_3D_MASTER, "Cmd_Svg", NoSetUp,
-       [](WriterFaults& t) {
+       [](WriterFixture& t) {
          return CLinkMgr::GetInstance()->SetSalvageClip(&t.in.salvage, 5, LK_CMD_PARAM_2);
        },
        "Write Err", NoChange, "tests/clip/clip_cmd_param_test.cpp"},
       {"SetMasterSeekPos", LK_MACHINE_SYNCPB_MASTER, "Cmd_Seek", NoSetUp,
-       [](WriterFaults&) {
+       [](WriterFixture&) {
          FromToInfo fromTo = {1, 2, 3, 4, 5};
          return CLinkMgr::GetInstance()->SetMasterSeekPos(10, 250, &fromTo);
        },
        "Write Err", NoChange, "tests/syncpb/seek_test.cpp"},
       {"SetParamULong", LK_MACHINE_SYNCPB_MASTER, "N_PBStat", NoSetUp,
-       [](WriterFaults&) { return CLinkMgr::GetInstance()->SetParamULong(LK_NOTIFY_PBSTAT, 7); },
+       [](WriterFixture&) { return CLinkMgr::GetInstance()->SetParamULong(LK_NOTIFY_PBSTAT, 7); },
        "Write Err", NoChange, "tests/param/scalar_params_test.cpp"},
       {"SetStrideTypeOfMaster", LK_MACHINE_SYNCPB_MASTER, "N_StrideType", NoSetUp,
-       [](WriterFaults&) { return CLinkMgr::GetInstance()->SetStrideTypeOfMaster(2); },
+       [](WriterFixture&) { return CLinkMgr::GetInstance()->SetStrideTypeOfMaster(2); },
        "Write Error", NoChange, "tests/param/scalar_params_test.cpp", " open error"},
       {"SetShotUmidForSlave", LK_MACHINE_3D_MASTER, "N_ShotUmid", NoSetUp,
-       [](WriterFaults&) { return CLinkMgr::GetInstance()->SetShotUmidForSlave("UMID01", 3); },
+       [](WriterFixture&) { return CLinkMgr::GetInstance()->SetShotUmidForSlave("UMID01", 3); },
        "Write Error", NoChange, "tests/param/scalar_params_test.cpp", " open error"},
       {"SetMasterRecInfo", LK_MACHINE_3D_MASTER, "N_RecInfo", NoSetUp,
-       [](WriterFaults&) { return CLinkMgr::GetInstance()->SetMasterRecInfo("REC1", "REC2"); },
+       [](WriterFixture&) { return CLinkMgr::GetInstance()->SetMasterRecInfo("REC1", "REC2"); },
        "Write Error", NoChange, "tests/param/scalar_params_test.cpp", " open error"},
       // No attempt that could not open the file is traced.
       {"SetBESetting", LK_MACHINE_3D_MASTER, "N_BESetting", NoSetUp,
-       [](WriterFaults&) {
+       [](WriterFixture&) {
          std::string setting = "A,B";
          return CLinkMgr::GetInstance()->SetBESetting(setting);
        },
        "Write Err",
-       [](WriterFaults&, Fault fault) {
+       [](WriterFixture&, Fault fault) {
          EXPECT_EQ(LogCount(hostsim::kTrace, "SetBESetting", "SetBESetting(-1)"),
                    fault == Fault::kDirectoryRefuses ? 0 : 1);
        },
@@ -289,6 +296,15 @@ TEST_P(DirectoryRefuses, WriterReportsTheOpenError) {
   w.after(*this, Fault::kDirectoryRefuses);
 }
 
+void ExpectWriteFailureLogged(const Writer& w) {
+  std::string message = w.writeMessage;
+  if (message.back() == '(') {
+    EXPECT_EQ(hostsim::SimLog::CountContaining(LkLine(w.function, message)), 1);
+  } else {
+    EXPECT_EQ(LogCount(hostsim::kError, w.function, message), 1);
+  }
+}
+
 TEST_P(DiskFull, WriterReportsTheFailedWrite) {
   const Writer& w = Writers()[GetParam()];
   In(w.role);
@@ -299,13 +315,61 @@ TEST_P(DiskFull, WriterReportsTheFailedWrite) {
     result = w.write(*this);
   }
   EXPECT_EQ(result, -1);
-  std::string message = w.writeMessage;
-  if (message.back() == '(') {
-    EXPECT_EQ(hostsim::SimLog::CountContaining(LkLine(w.function, message)), 1);
-  } else {
-    EXPECT_EQ(LogCount(hostsim::kError, w.function, message), 1);
-  }
+  ExpectWriteFailureLogged(w);
   w.after(*this, Fault::kDiskFull);
+}
+
+// A close that reports a delayed write error, as a full disk behind a network
+// file system does: the descriptor is gone all the same.
+int CloseFailing(int fd) {
+  close(fd);
+  errno = EIO;
+  return -1;
+}
+
+enum class WriteBreaks { kPartWay, kAtClose };
+
+class WriteBreaksOff : public WriterFixture,
+                       public ::testing::WithParamInterface<std::tuple<size_t, WriteBreaks>> {
+ public:
+  size_t WriterIndex() const { return std::get<0>(GetParam()); }
+  WriteBreaks How() const { return std::get<1>(GetParam()); }
+};
+
+// Whatever part of the content reached the file is gone again: no reader can
+// take it for a whole file.
+TEST_P(WriteBreaksOff, NoPartOfTheContentStaysInTheFile) {
+  const Writer& w = Writers()[WriterIndex()];
+  In(w.role);
+  w.before(*this);
+  int result;
+  if (How() == WriteBreaks::kPartWay) {
+    FullDisk full(10);
+    result = w.write(*this);
+  } else {
+    camlink::SetFileCloseForTest(CloseFailing);
+    result = w.write(*this);
+    camlink::SetFileCloseForTest(nullptr);
+  }
+  EXPECT_EQ(result, -1);
+  ExpectWriteFailureLogged(w);
+  ASSERT_TRUE(FileExists(At(w.file)));
+  EXPECT_EQ(ReadFile(At(w.file)), "");
+  w.after(*this, Fault::kDiskFull);
+}
+
+// The first 28 bytes of "[CMD] N_StrideType" and "[PARAM] 12" are a whole
+// notification of stride type 1.
+TEST_F(WriterFixture, PartOfAFailedNotificationIsNeverReadAsAValue) {
+  BecomeSyncMaster();
+  {
+    FullDisk full(28);
+    EXPECT_EQ(Mgr().SetStrideTypeOfMaster(12), -1);
+  }
+  BecomeSyncSlave();
+  int stride = 7;
+  EXPECT_EQ(Mgr().GetStrideTypeOfMaster(stride), -1);
+  EXPECT_EQ(stride, 7);
 }
 
 std::string WriterName(const ::testing::TestParamInfo<size_t>& param) {
@@ -335,6 +399,14 @@ std::vector<size_t> WritersNotTestedOnAFullDisk() {
 INSTANTIATE_TEST_SUITE_P(Writers, DirectoryRefuses, ::testing::ValuesIn(AllWriters()), WriterName);
 INSTANTIATE_TEST_SUITE_P(Writers, DiskFull, ::testing::ValuesIn(WritersNotTestedOnAFullDisk()),
                          WriterName);
+INSTANTIATE_TEST_SUITE_P(
+    Writers, WriteBreaksOff,
+    ::testing::Combine(::testing::ValuesIn(AllWriters()),
+                       ::testing::Values(WriteBreaks::kPartWay, WriteBreaks::kAtClose)),
+    [](const ::testing::TestParamInfo<std::tuple<size_t, WriteBreaks>>& param) {
+      return WriterName(::testing::TestParamInfo<size_t>(std::get<0>(param.param), 0)) +
+             (std::get<1>(param.param) == WriteBreaks::kPartWay ? "_PartWay" : "_AtClose");
+    });
 
 }  // namespace
 }  // namespace camlink_test

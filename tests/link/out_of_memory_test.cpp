@@ -363,6 +363,54 @@ INSTANTIATE_TEST_SUITE_P(Operations, OutOfMemory, ::testing::Range<size_t>(0, Op
                            return std::string(Operations()[param.param].name);
                          });
 
+// A card event that cannot be kept for lack of memory changes nothing: the
+// play list, the pending events, the card identifiers and the presence flags
+// stay as they were.
+class SlotEventOutOfMemory : public LinkTest {};
+
+TEST_F(SlotEventOutOfMemory, AnEventThatCannotBeKeptChangesNothing) {
+  struct Case {
+    const char* what;
+    unsigned short earlierKind;  // the event pending before
+    unsigned short kind;         // the event that cannot be kept
+    std::string pending;         // what GetSlotQueue hands out afterwards
+    bool present;                // slot 0's presence flag afterwards
+  };
+  const Case cases[] = {
+      {"load after an eject", 0, 1, "E0", false},
+      {"eject after a load", 1, 0, "L0:", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    BecomeMaster3D();
+    ASSERT_EQ(M().SetSlotQueue(0, c.earlierKind, nullptr), 0);
+    PlayClipInfo clip = {0, "A001", 100};
+    LinkMgrAccess::AddToPlayList(M(), clip);
+    char id[] = "NEW";
+    int result;
+    {
+      // The other kind's queue has never held an event: keeping one needs memory.
+      FailingAllocations noMemory;
+      result = M().SetSlotQueue(0, c.kind, id);
+    }
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(LinkMgrAccess::PlayListSize(M()), 1u);
+    EXPECT_EQ(M().IsExistCard(0), c.present);
+    SlotLoadOrEject event = SlotLoadOrEject();
+    ASSERT_EQ(M().GetSlotQueue(event), 0);
+    std::string taken = (event.kind == 0 ? "E" : "L") + std::to_string(event.slotNo);
+    if (event.kind == 1) taken += ":" + std::string(event.cardId);
+    EXPECT_EQ(taken, c.pending);
+    EXPECT_EQ(M().GetSlotQueue(event), -1);
+    // A later load without an identifier hands out none: "NEW" was not kept.
+    ASSERT_EQ(M().SetSlotQueue(0, 1, nullptr), 0);
+    ASSERT_EQ(M().GetSlotLoadQueue(event), 0);
+    EXPECT_STREQ(event.cardId, "");
+  }
+}
+
 // A card text cut short by a lack of memory must not reach the other camera
 // as if it were the whole card: whichever single allocation fails, a change
 // reported as sent has sent exactly the text it sends with memory to spare.

@@ -103,6 +103,15 @@ TEST_F(CheckSyncPbTest, DecidesWhoMovesFromTheStartTimecodes) {
       {"slave's shot starts before midnight, the master's after",
        Shot("00:00:05:00", 1000), Shot("23:59:50:00", 1000), 100, 1, 100, 550, hostsim::kInfo,
        "R Offset -> (550)"},
+      // Starts more than half a day apart on the same day: the plain
+      // difference holds, and the slave joins where its timecodes say.
+      {"slave's shot starts more than half a day later on the same day",
+       Shot("00:00:05:00", 14 * 3600 * 30), Shot("13:00:00:00", 2 * 3600 * 30), 1458000, 1,
+       1458000, 54150, hostsim::kInfo, "R Offset -> (54150)"},
+      {"slave's shot starts more than half a day later and is over by the master's position",
+       Shot("00:00:05:00", 14 * 3600 * 30), Shot("13:00:00:00", 2 * 3600 * 30),
+       1404000 - 150 + 2 * 3600 * 30, 0, 1404000 - 150 + 2 * 3600 * 30, kUntouched,
+       hostsim::kInfo, "SyncPB NG"},
       {"slave's shot starts before midnight and is over by the master's position",
        Shot("00:00:05:00", 1000), Shot("23:59:50:00", 500), 100, 0, 100, kUntouched,
        hostsim::kInfo, "SyncPB NG"},
