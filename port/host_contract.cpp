@@ -66,8 +66,6 @@ CAMLINK_HOST_OPERATION(ClipName, CClip, GetName, int (CClip::*)(std::string&));
 CAMLINK_HOST_OPERATION(ClipVideo, CClip, GetVideoGetting, int (CClip::*)(IVideoGetting&));
 static_assert(std::is_default_constructible<CClip>::value && std::is_destructible<CClip>::value,
               "host value CClip must be built empty and destroyed by the caller");
-static_assert(std::is_copy_constructible<CClip>::value && std::is_copy_assignable<CClip>::value,
-              "host value CClip must be copied and assigned by the caller");
 
 // Clip lists.
 CAMLINK_HOST_OPERATION(ListFirst, CClipIterator, First, void (CClipIterator::*)());
@@ -106,8 +104,8 @@ CAMLINK_HOST_OPERATION(ShotClipList, CShot, GetClipList,
 CAMLINK_HOST_OPERATION(Shot3DPair, CShot, Get3DPair, I3DPair* (CShot::*)() const);
 static_assert(std::is_default_constructible<CShot>::value && std::is_destructible<CShot>::value,
               "host value CShot must be built empty and destroyed by the caller");
-static_assert(std::is_copy_assignable<CShot>::value,
-              "host value CShot must be assigned by the caller");
+static_assert(std::is_copy_constructible<CShot>::value,
+              "host value CShot must be copied by the caller");
 CAMLINK_HOST_OPERATION(PairRightList, I3DPair, GetRightClipList,
                        int (I3DPair::*)(CClipIterator&));
 CAMLINK_HOST_OPERATION(PairLRCorrect, I3DPair, IsLRCorrect, bool (I3DPair::*)());

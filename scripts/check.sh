@@ -5,18 +5,19 @@
 # for 32-bit big-endian PowerPC and run under qemu.
 #
 #   scripts/check.sh            every leg
-#   scripts/check.sh native     one leg (native, asan, tsan, ppc, fuzz, package)
+#   scripts/check.sh native     one leg (native, asan, tsan, ppc, fuzz, package, hostsdk)
 #
 # fuzz runs every libFuzzer harness briefly (FUZZ_SECONDS each, 3 by default);
 # package installs libcamlink into a temporary prefix and builds and runs a
 # small host application against it, once with find_package and once with
-# pkg-config.
+# pkg-config; hostsdk builds libcamlink against a second host SDK
+# (tests/hostsdk) and runs a host program of that SDK.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 jobs=$(nproc)
 legs=("$@")
-[ ${#legs[@]} -gt 0 ] || legs=(native asan tsan ppc fuzz package)
+[ ${#legs[@]} -gt 0 ] || legs=(native asan tsan ppc fuzz package hostsdk)
 
 configure_build() {  # dir, cmake options...
   local dir=$1
@@ -49,8 +50,27 @@ package_leg() {
   # shellcheck disable=SC2046
   c++ -std=c++17 -Wall -Wextra -Werror -o "$prefix/consumer-pc" $consumer/main.cpp \
     $consumer/host_log.cpp $consumer/host_clip_library.cpp \
+    -I"$(env "$pc" pkg-config --variable=host_standin_includedir camlink)" \
     $(env "$pc" pkg-config --cflags --libs camlink)
   LD_LIBRARY_PATH=$(env "$pc" pkg-config --variable=libdir camlink) "$prefix/consumer-pc"
+  rm -rf "$prefix"
+}
+
+# libcamlink built against a second, independently written host SDK
+# (tests/hostsdk/sdk) and installed; a host program of that SDK links it,
+# publishes a play list, checks a clip and reads a shot's synchronization data.
+hostsdk_leg() {
+  local build=build/hostsdk prefix=$PWD/build/hostsdk-prefix
+  cmake -S . -B $build/lib -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCAMLINK_WERROR=ON \
+    -DCAMLINK_BUILD_TESTS=OFF -DCAMLINK_HOST_SDK_DIR="$PWD/tests/hostsdk/sdk" >/dev/null
+  cmake --build $build/lib -j "$jobs" --target camlink
+  rm -rf "$prefix"
+  cmake --install $build/lib --prefix "$prefix" >/dev/null
+  [ ! -e "$prefix/include/camlink-host-standin" ] ||
+    { echo "hostsdk: the stand-in's declarations were installed" >&2; return 1; }
+  cmake -S tests/hostsdk -B $build/host -G Ninja -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
+  cmake --build $build/host
+  "$build/host/hostsdk_host"
   rm -rf "$prefix"
 }
 
@@ -81,6 +101,9 @@ run_leg() {
       ;;
     package)
       package_leg
+      ;;
+    hostsdk)
+      hostsdk_leg
       ;;
     *)
       echo "unknown leg: $leg" >&2
