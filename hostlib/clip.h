@@ -52,7 +52,9 @@ class HOSTLIB_API CClip {
   int GetVideoGetting(IVideoGetting& getter);
 
  private:
+  /// The in-memory host reaches its own handles; the contract does not.
   friend struct hostsim::HandleAccess;
+  /// What the host keeps behind the value; defined by the host alone.
   class Handle;
   /// The host's clip reference; null in an empty value.
   Handle* m_handle;
@@ -89,7 +91,9 @@ class HOSTLIB_API CClipIterator {
   void Reverse();
 
  private:
+  /// The in-memory host reaches its own handles; the contract does not.
   friend struct hostsim::HandleAccess;
+  /// What the host keeps behind the value; defined by the host alone.
   class Handle;
   /// The host's list; null while empty.
   Handle* m_handle;
@@ -104,14 +108,18 @@ class HOSTLIB_API CClipUtil {
   explicit CClipUtil(IClip* clip);
   /// Frees the utility (not the clip).
   ~CClipUtil();
+  /// Not copied.
   CClipUtil(const CClipUtil&) = delete;
+  /// Not assigned.
   CClipUtil& operator=(const CClipUtil&) = delete;
 
   /// Frame-rate code of the clip and the flag beside it. @return 0 on success.
   int GetFrameRate(unsigned long& code, bool& flag);
 
  private:
+  /// The in-memory host reaches its own handles; the contract does not.
   friend struct hostsim::HandleAccess;
+  /// What the host keeps behind the value; defined by the host alone.
   class Handle;
   /// The host's view of the clip.
   Handle* m_handle;

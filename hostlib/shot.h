@@ -55,7 +55,9 @@ class HOSTLIB_API CShot {
   virtual ~CShot();
 
  private:
+  /// The in-memory host reaches its own handles; the contract does not.
   friend struct hostsim::HandleAccess;
+  /// What the host keeps behind the value; defined by the host alone.
   class Handle;
   /// The host's shot reference; null in an empty value.
   Handle* m_handle;

@@ -104,7 +104,9 @@ class HOSTLIB_API CCodec {
   static const CCodec HQI_1080;
 
  private:
+  /// The in-memory host reaches its own handles; the contract does not.
   friend struct hostsim::HandleAccess;
+  /// What the host keeps behind the value; defined by the host alone.
   class Handle;
   /// The host's codec value; null for all zero bytes.
   const Handle* m_handle;
@@ -126,7 +128,9 @@ class HOSTLIB_API CFrameRate {
   unsigned char GetRate() const;
 
  private:
+  /// The in-memory host reaches its own handles; the contract does not.
   friend struct hostsim::HandleAccess;
+  /// What the host keeps behind the value; defined by the host alone.
   class Handle;
   /// The host's frame-rate value.
   Handle* m_handle;
@@ -168,7 +172,9 @@ class HOSTLIB_API CTimecode {
   int GetString(std::string& text, bool withStandard) const;
 
  private:
+  /// The in-memory host reaches its own handles; the contract does not.
   friend struct hostsim::HandleAccess;
+  /// What the host keeps behind the value; defined by the host alone.
   class Handle;
   /// The host's timecode value; null for midnight in the default standard.
   Handle* m_handle;

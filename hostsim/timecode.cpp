@@ -98,7 +98,8 @@ void EncodeData(const Label& l, const hostsim::VideoStandard& standard, unsigned
 
 }  // namespace
 
-CTimecode::CTimecode() : m_handle(new Handle{{0, 0, 0, 0}, hostsim::DefaultVideoStandard().code, true}) {}
+CTimecode::CTimecode()
+    : m_handle(new Handle{{0, 0, 0, 0}, hostsim::DefaultVideoStandard().code, true}) {}
 
 int CTimecode::SetData(unsigned char* data) {
   if (data == nullptr) return -1;
@@ -125,7 +126,8 @@ int CTimecode::SetVideoStd(unsigned long standardCode) {
   }
   // The label is kept when the new standard has it, otherwise it restarts.
   Label l;
-  if (!DecodeData(m_handle->data, StandardOf(m_handle->videoStd), l) || !IsValidLabel(l, *standard)) {
+  if (!DecodeData(m_handle->data, StandardOf(m_handle->videoStd), l) ||
+      !IsValidLabel(l, *standard)) {
     l = Label{0, 0, 0, 0};
   }
   m_handle->videoStd = standard->code;

@@ -149,9 +149,10 @@ static_assert(std::is_constructible<CFrameRate, unsigned long>::value &&
                   std::is_destructible<CFrameRate>::value,
               "host value CFrameRate must be built from a frame-rate code and destroyed by the "
               "caller");
-static_assert(std::is_same<decltype(static_cast<unsigned long (*)(const CCodec&, const CFrameRate&)>(
-                               &GetScanLine)),
-                           unsigned long (*)(const CCodec&, const CFrameRate&)>::value,
+// A free function: a missing one is a compile error that names it.
+using ScanLineFunction = unsigned long (*)(const CCodec&, const CFrameRate&);
+static_assert(std::is_same<decltype(static_cast<ScanLineFunction>(&GetScanLine)),
+                           ScanLineFunction>::value,
               "host function GetScanLine(const CCodec&, const CFrameRate&) -> unsigned long");
 
 // Timecodes.

@@ -109,7 +109,9 @@ TEST_F(ThreeDSessionTest, SlavePairsTheMastersPlayListWithItsOwnShots) {
   SlaveSide slave;
   ASSERT_EQ(PairOnSlave(slave, playList), 0);
   ASSERT_EQ(m_paired.size(), kShots);
-  for (size_t i = 0; i < kShots; ++i) EXPECT_EQ(hostsim::BodyOf(m_paired[i]), hostsim::BodyOf(*slave.shots[i]));
+  for (size_t i = 0; i < kShots; ++i) {
+    EXPECT_EQ(hostsim::BodyOf(m_paired[i]), hostsim::BodyOf(*slave.shots[i]));
+  }
   EXPECT_EQ(LogCount(hostsim::kInfo, "GetSlaveShotList", "GetSlaveShotList END(3)"), 1);
 
   // Publishing the same shots again tells the master nothing changed.

@@ -191,7 +191,8 @@ TEST_F(ShotListTest, ClipLibraryFailuresEndThePairing) {
       {"card cannot find the clip", m_lib.card0, Op::kFindClip, "A not found"},
       {"duration cannot be read", m_a, Op::kDuration, "A duration unmatch(0 != 100)"},
       {"shot manager cannot find the shot", m_lib.shots, Op::kFindShot, "Can't find shot A"},
-      {"shot's clip list cannot be read", *hostsim::BodyOf(shot), Op::kOwnClipList, "Can't find clip(A)"},
+      {"shot's clip list cannot be read", *hostsim::BodyOf(shot), Op::kOwnClipList,
+       "Can't find clip(A)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

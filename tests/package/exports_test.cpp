@@ -73,7 +73,7 @@ const std::set<std::string>& PublicInterface() {
 }
 
 // What libcamlink may take from outside: the C and C++ runtimes, and the
-// host's logger and clip library (hostlib/).
+// host's logger and clip library (through port/host_sdk.h).
 bool IsAllowedImport(const std::string& name) {
   static const char* const kHost[] = {
       "COutputLog::", "CClip::", "CShot::", "CClipUtil::", "CTimecode::", "CFrameRate::",

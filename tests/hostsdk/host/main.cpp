@@ -141,7 +141,9 @@ int main() {
   Master(*mgr, dir);
   Slave(*mgr);
   SyncData(*mgr);
-  for (const char* name : {"Cmd_PL", "Cmd_ChkClip"}) unlink((std::string(dir) + "/" + name).c_str());
+  for (const char* name : {"Cmd_PL", "Cmd_ChkClip"}) {
+    unlink((std::string(dir) + "/" + name).c_str());
+  }
   rmdir(dir);
   if (g_failures == 0) printf("hostsdk: ok\n");
   return g_failures == 0 ? 0 : 1;
