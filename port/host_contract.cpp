@@ -68,12 +68,18 @@ static_assert(std::is_default_constructible<CClip>::value && std::is_destructibl
               "host value CClip must be built empty and destroyed by the caller");
 
 // Clip lists.
-CAMLINK_HOST_OPERATION(ListFirst, CClipIterator, First, void (CClipIterator::*)());
-CAMLINK_HOST_OPERATION(ListNext, CClipIterator, Next, void (CClipIterator::*)());
-CAMLINK_HOST_OPERATION(ListIsEnd, CClipIterator, IsEnd, bool (CClipIterator::*)() const);
-CAMLINK_HOST_OPERATION(ListCurrent, CClipIterator, Current, IClip* (CClipIterator::*)() const);
-CAMLINK_HOST_OPERATION(ListIsEmpty, CClipIterator, IsEmpty, bool (CClipIterator::*)() const);
-CAMLINK_HOST_OPERATION(ListReverse, CClipIterator, Reverse, void (CClipIterator::*)());
+CAMLINK_HOST_OPERATION(ListFirst, q7_middle_clip_manager::CClipIterator, First,
+                       void (CClipIterator::*)());
+CAMLINK_HOST_OPERATION(ListNext, q7_middle_clip_manager::CClipIterator, Next,
+                       void (CClipIterator::*)());
+CAMLINK_HOST_OPERATION(ListIsEnd, q7_middle_clip_manager::CClipIterator, IsEnd,
+                       bool (CClipIterator::*)() const);
+CAMLINK_HOST_OPERATION(ListCurrent, q7_middle_clip_manager::CClipIterator, Current,
+                       IClip* (CClipIterator::*)() const);
+CAMLINK_HOST_OPERATION(ListIsEmpty, q7_middle_clip_manager::CClipIterator, IsEmpty,
+                       bool (CClipIterator::*)() const);
+CAMLINK_HOST_OPERATION(ListReverse, q7_middle_clip_manager::CClipIterator, Reverse,
+                       void (CClipIterator::*)());
 static_assert(std::is_default_constructible<CClipIterator>::value &&
                   std::is_destructible<CClipIterator>::value,
               "host value q7_middle_clip_manager::CClipIterator must be built empty and "
@@ -87,13 +93,16 @@ static_assert(std::is_constructible<CClipUtil, IClip*>::value &&
               "host value CClipUtil must be built from an IClip* and destroyed by the caller");
 
 // Card roots and searches.
-CAMLINK_HOST_OPERATION(RootFindClip, CRoot, FindClip,
+CAMLINK_HOST_OPERATION(RootFindClip, q7_middle_clip_manager::CRoot, FindClip,
                        int (CRoot::*)(const std::string&, CClip&));
-CAMLINK_HOST_OPERATION(RootSearch, CRoot, Search,
+CAMLINK_HOST_OPERATION(RootSearch, q7_middle_clip_manager::CRoot, Search,
                        int (CRoot::*)(CClip&, ICondition&, ICompare&));
-CAMLINK_HOST_OPERATION(ConditionIsMatch, ICondition, IsMatch, bool (ICondition::*)(IClip&));
-CAMLINK_HOST_OPERATION(CompareCompare, ICompare, Compare, bool (ICompare::*)(IClip&, IClip&));
-CAMLINK_HOST_OPERATION(StandardOrder, CClipCompare, IsLessThan, bool (*)(IClip&, IClip&));
+CAMLINK_HOST_OPERATION(ConditionIsMatch, q7_middle_clip_manager::ICondition, IsMatch,
+                       bool (ICondition::*)(IClip&));
+CAMLINK_HOST_OPERATION(CompareCompare, q7_middle_clip_manager::ICompare, Compare,
+                       bool (ICompare::*)(IClip&, IClip&));
+CAMLINK_HOST_OPERATION(StandardOrder, q7_middle_clip_manager::CClipCompare, IsLessThan,
+                       bool (*)(IClip&, IClip&));
 static_assert(std::is_abstract<ICondition>::value && std::is_abstract<ICompare>::value,
               "host interfaces ICondition and ICompare are implemented by the library: "
               "their operations must be pure virtual");
