@@ -15,10 +15,23 @@
 namespace camlink_test {
 namespace {
 
+// The sanitizer builds check the dynamic type of objects (-fsanitize=vptr)
+// and so reach the host classes' type information, which the library itself
+// never uses.
+bool IsSanitizerInstrumentation(const DynamicSymbol& s) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  return StartsWith(s.fullName, "typeinfo for ");
+#else
+  (void)s;
+  return false;
+#endif
+}
+
 std::set<std::string> HostImports(const DynamicTable& table) {
   std::set<std::string> imports;
   for (const DynamicSymbol& s : table.symbols) {
-    if (!s.defined && s.mangled && !IsCxxRuntimeSymbol(s.name)) imports.insert(s.fullName);
+    if (s.defined || !s.mangled || IsCxxRuntimeSymbol(s.name)) continue;
+    if (!IsSanitizerInstrumentation(s)) imports.insert(s.fullName);
   }
   return imports;
 }
