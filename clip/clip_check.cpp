@@ -8,7 +8,7 @@
 #include "camlink/lk_functions.h"
 #include "clip/clip_list_file.h"
 #include "clip/cmd_file.h"
-#include "hostlib/clip_library.h"
+#include "port/host_sdk.h"
 #include "link/log.h"
 
 namespace {

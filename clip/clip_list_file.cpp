@@ -3,7 +3,7 @@
 #include "clip/line_fields.h"
 #include "command/cmd_names.h"
 #include "command/numbers.h"
-#include "hostlib/clip.h"
+#include "port/host_sdk.h"
 
 namespace camlink {
 

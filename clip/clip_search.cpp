@@ -4,7 +4,7 @@
 #include <string>
 
 #include "camlink/link_util.h"
-#include "hostlib/clip_library.h"
+#include "port/host_sdk.h"
 #include "link/log.h"
 
 namespace {

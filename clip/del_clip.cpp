@@ -12,7 +12,7 @@
 #include "clip/cmd_file.h"
 #include "clip/line_fields.h"
 #include "command/numbers.h"
-#include "hostlib/clip_library.h"
+#include "port/host_sdk.h"
 #include "link/log.h"
 
 namespace {

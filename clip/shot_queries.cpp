@@ -4,7 +4,7 @@
 #include <exception>
 
 #include "camlink/link_if.h"
-#include "hostlib/clip_library.h"
+#include "port/host_sdk.h"
 
 namespace {
 

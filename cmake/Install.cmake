@@ -1,9 +1,13 @@
 # cmake --install puts in place:
 #   lib/libcamlink.so.<version>, its SONAME link libcamlink.so.<major> and the
 #     development link libcamlink.so;
-#   include/camlink/*.h, the public interface, and include/hostlib/*.h, the
-#     host's clip library and logger that the public headers name (the host
-#     application provides their definitions);
+#   include/camlink/*.h, the public interface;
+#   built against the in-repo stand-in only, its contract declarations under
+#     include/camlink-host-standin/hostlib/*.h: the host clip library and
+#     logger this libcamlink was compiled against, which a host must define
+#     (tests/package/consumer does). They are not a camera's SDK headers; a
+#     libcamlink built against a camera's SDK (CAMLINK_HOST_SDK_DIR) installs
+#     none, and its host builds against that SDK;
 #   lib/cmake/camlink/: find_package(camlink) with the imported target
 #     camlink::camlink;
 #   lib/pkgconfig/camlink.pc.
@@ -14,16 +18,28 @@ set(CAMLINK_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/camlink)
 install(TARGETS camlink EXPORT camlinkTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} NAMELINK_COMPONENT Development
   INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/camlink ${PROJECT_SOURCE_DIR}/hostlib
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/camlink
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
   FILES_MATCHING PATTERN "*.h")
+set(CAMLINK_STANDIN_DIR camlink-host-standin)
+if(NOT CAMLINK_HOST_SDK_DIR)
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/hostlib
+    DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/${CAMLINK_STANDIN_DIR}
+    FILES_MATCHING PATTERN "*.h")
+endif()
 install(EXPORT camlinkTargets
   NAMESPACE camlink::
   DESTINATION ${CAMLINK_CMAKE_DIR})
 
+if(CAMLINK_HOST_SDK_DIR)
+  set(CAMLINK_BUILT_AGAINST_STANDIN OFF)
+else()
+  set(CAMLINK_BUILT_AGAINST_STANDIN ON)
+endif()
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/camlinkConfig.cmake.in
   ${PROJECT_BINARY_DIR}/camlinkConfig.cmake
-  INSTALL_DESTINATION ${CAMLINK_CMAKE_DIR})
+  INSTALL_DESTINATION ${CAMLINK_CMAKE_DIR}
+  PATH_VARS CMAKE_INSTALL_INCLUDEDIR)
 write_basic_package_version_file(${PROJECT_BINARY_DIR}/camlinkConfigVersion.cmake
   COMPATIBILITY SameMajorVersion)
 install(FILES ${PROJECT_BINARY_DIR}/camlinkConfig.cmake
@@ -47,5 +63,10 @@ foreach(kind LIBDIR INCLUDEDIR)
     set(CAMLINK_PC_${kind} "\${prefix}/${CMAKE_INSTALL_${kind}}")
   endif()
 endforeach()
+if(CAMLINK_HOST_SDK_DIR)
+  set(CAMLINK_PC_STANDIN "")
+else()
+  set(CAMLINK_PC_STANDIN "host_standin_includedir=\${includedir}/${CAMLINK_STANDIN_DIR}")
+endif()
 configure_file(${PROJECT_SOURCE_DIR}/cmake/camlink.pc.in ${PROJECT_BINARY_DIR}/camlink.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/camlink.pc DESTINATION ${CAMLINK_PC_DIR})

@@ -1,7 +1,9 @@
 #ifndef HOSTLIB_CLIP_LIBRARY_H_
 #define HOSTLIB_CLIP_LIBRARY_H_
 
-// Everything of the host's clip library that the link library calls.
+/// @file
+/// Everything of the host's clip library that libcamlink calls.
+
 #include "hostlib/clip.h"
 #include "hostlib/root.h"
 #include "hostlib/shot.h"

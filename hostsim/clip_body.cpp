@@ -7,6 +7,9 @@
 
 #include <string.h>
 
+#include "hostsim/handle_bodies.h"
+#include "hostsim/handles.h"
+
 using hostsim::Op;
 
 CClipBody::CClipBody(const std::string& name, unsigned long slot, unsigned long duration)
@@ -16,7 +19,7 @@ CClipBody::~CClipBody() {}
 
 int CClipBody::GetClip(CClip& clip) {
   if (int code = ResultOf(Op::kClipFill)) return code;
-  clip.SetBody(shared_from_this());
+  hostsim::HandleAccess::SetBody(clip, shared_from_this());
   return 0;
 }
 
@@ -47,36 +50,41 @@ CClipBody& CClipBody::SetStartTimecode(const unsigned char (&bytes)[4]) {
   return *this;
 }
 
-// CClip: a value that refers to a clip object; an empty value fails every query.
+// CClip: a value that refers to a clip object; an empty value fails every
+// query and holds no handle.
 
-CClip::CClip() {}
-CClip::CClip(const CClip& other) : m_body(other.m_body) {}
+CClip::CClip() : m_handle(nullptr) {}
+CClip::CClip(const CClip& other) : m_handle(nullptr) { *this = other; }
 CClip& CClip::operator=(const CClip& other) {
-  m_body = other.m_body;
+  // Copying an empty value into an empty one makes no handle.
+  if (this != &other && (m_handle != nullptr || hostsim::BodyOf(other))) {
+    hostsim::HandleAccess::SetBody(*this, hostsim::BodyOf(other));
+  }
   return *this;
 }
-CClip::~CClip() {}
-
-void CClip::SetBody(std::shared_ptr<CClipBody> body) { m_body = std::move(body); }
+CClip::~CClip() { delete m_handle; }
 
 int CClip::GetDuration(unsigned long& duration) {
-  if (!m_body) return -1;
-  if (int code = m_body->ResultOf(Op::kDuration)) return code;
-  duration = m_body->Duration();
+  const std::shared_ptr<CClipBody>& body = hostsim::BodyOf(*this);
+  if (!body) return -1;
+  if (int code = body->ResultOf(Op::kDuration)) return code;
+  duration = body->Duration();
   return 0;
 }
 
 int CClip::GetSlotNumber(unsigned long& slot) {
-  if (!m_body) return -1;
-  if (int code = m_body->ResultOf(Op::kSlotNumber)) return code;
-  slot = m_body->Slot();
+  const std::shared_ptr<CClipBody>& body = hostsim::BodyOf(*this);
+  if (!body) return -1;
+  if (int code = body->ResultOf(Op::kSlotNumber)) return code;
+  slot = body->Slot();
   return 0;
 }
 
 int CClip::GetName(std::string& name) {
-  if (!m_body) return -1;
-  if (int code = m_body->ResultOf(Op::kName)) return code;
-  name = m_body->Name();
+  const std::shared_ptr<CClipBody>& body = hostsim::BodyOf(*this);
+  if (!body) return -1;
+  if (int code = body->ResultOf(Op::kName)) return code;
+  name = body->Name();
   return 0;
 }
 

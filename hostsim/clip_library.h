@@ -22,6 +22,7 @@
 #include "hostlib/clip_library.h"
 #include "hostsim/clip_body.h"
 #include "hostsim/faults.h"
+#include "hostsim/handles.h"
 #include "hostsim/sim_card.h"
 #include "hostsim/sim_shot.h"
 #include "hostsim/sim_shot_manager.h"

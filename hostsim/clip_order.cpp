@@ -3,6 +3,8 @@
 #include "hostlib/clip.h"
 #include "hostlib/root.h"
 #include "hostsim/clip_body.h"
+#include "hostsim/handle_bodies.h"
+#include "hostsim/handles.h"
 
 namespace q7_middle_clip_manager {
 
@@ -18,13 +20,11 @@ bool CClipCompare::IsLessThan(IClip& a, IClip& b) {
 
 }  // namespace q7_middle_clip_manager
 
-CClipUtil::CClipUtil(IClip* clip) : m_clip(clip) {}
-
 int CClipUtil::GetFrameRate(unsigned long& code, bool& flag) {
-  if (m_clip == nullptr) return -1;
+  if (m_handle->clip == nullptr) return -1;
   CClip clip;
-  if (int result = m_clip->GetClip(clip)) return result;
-  const std::shared_ptr<CClipBody>& body = clip.Body();
+  if (int result = m_handle->clip->GetClip(clip)) return result;
+  const std::shared_ptr<CClipBody>& body = hostsim::BodyOf(clip);
   if (!body) return -1;
   if (int result = body->ResultOf(hostsim::Op::kFrameRate)) return result;
   code = body->Video().frameRateCode;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "hostsim/handles.h"
+
 namespace hostsim {
 
 SimCard::SimCard(unsigned long slot) : m_slot(slot) {}
@@ -34,7 +36,7 @@ int SimCard::FindClip(const std::string& name, CClip& clip) {
   if (int code = ResultOf(Op::kFindClip)) return code;
   SimClip* found = Clip(name);
   if (found == nullptr) return -1;
-  clip.SetBody(found->shared_from_this());
+  HandleAccess::SetBody(clip, found->shared_from_this());
   return 0;
 }
 
@@ -50,7 +52,7 @@ int SimCard::Search(CClip& clip, q7_middle_clip_manager::ICondition& condition,
     }
   }
   if (!best) return -1;
-  clip.SetBody(best);
+  HandleAccess::SetBody(clip, best);
   return 0;
 }
 

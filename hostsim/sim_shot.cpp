@@ -4,13 +4,18 @@
 
 #include <algorithm>
 
+#include "hostsim/handle_bodies.h"
+#include "hostsim/handles.h"
+
 namespace hostsim {
 namespace {
 
 void Fill(q7_middle_clip_manager::CClipIterator& clips,
           const std::vector<std::shared_ptr<SimClip>>& from) {
-  clips.Clear();
-  for (const std::shared_ptr<SimClip>& clip : from) clips.Add(clip.get());
+  std::vector<IClip*> handles;
+  handles.reserve(from.size());
+  for (const std::shared_ptr<SimClip>& clip : from) handles.push_back(clip.get());
+  HandleAccess::Fill(clips, handles);
 }
 
 }  // namespace
@@ -46,10 +51,10 @@ int Sim3DPair::GetLeftClipList(q7_middle_clip_manager::CClipIterator& clips) {
   return 0;
 }
 
-SimShot::SimShot() { SetBody(std::make_shared<CShotBody>()); }
+SimShot::SimShot() { HandleAccess::SetBody(*this, std::make_shared<CShotBody>()); }
 
 SimShot& SimShot::Add(SimClip& clip) {
-  Body()->AddClip(clip);
+  BodyOf(*this)->AddClip(clip);
   return *this;
 }
 
@@ -63,15 +68,15 @@ SimShot& SimShot::AddRight(SimClip& clip) {
   return *this;
 }
 
-Sim3DPair& SimShot::Pair() { return Body()->MakePair(); }
+Sim3DPair& SimShot::Pair() { return BodyOf(*this)->MakePair(); }
 
 SimShot& SimShot::Fail(Op op, int code) {
-  Body()->Fail(op, code);
+  BodyOf(*this)->Fail(op, code);
   return *this;
 }
 
 SimShot& SimShot::Heal(Op op) {
-  Body()->Heal(op);
+  BodyOf(*this)->Heal(op);
   return *this;
 }
 
@@ -111,18 +116,23 @@ hostsim::Sim3DPair& CShotBody::MakePair() {
 // CShot: a value that refers to a shot body; an empty value has no clips and
 // no 3D pair object.
 
-CShot::CShot() {}
-CShot::CShot(const CShot& other) : m_body(other.m_body) {}
+CShot::CShot() : m_handle(nullptr) {}
+CShot::CShot(const CShot& other) : m_handle(nullptr) { *this = other; }
 CShot& CShot::operator=(const CShot& other) {
-  m_body = other.m_body;
+  // Copying an empty value into an empty one makes no handle.
+  if (this != &other && (m_handle != nullptr || hostsim::BodyOf(other))) {
+    hostsim::HandleAccess::SetBody(*this, hostsim::BodyOf(other));
+  }
   return *this;
 }
-CShot::~CShot() {}
-
-void CShot::SetBody(std::shared_ptr<CShotBody> body) { m_body = std::move(body); }
+CShot::~CShot() { delete m_handle; }
 
 int CShot::GetClipList(q7_middle_clip_manager::CClipIterator& clips) const {
-  return m_body ? m_body->GetClipList(clips) : -1;
+  const std::shared_ptr<CShotBody>& body = hostsim::BodyOf(*this);
+  return body ? body->GetClipList(clips) : -1;
 }
 
-I3DPair* CShot::Get3DPair() const { return m_body ? m_body->Pair() : nullptr; }
+I3DPair* CShot::Get3DPair() const {
+  const std::shared_ptr<CShotBody>& body = hostsim::BodyOf(*this);
+  return body ? body->Pair() : nullptr;
+}

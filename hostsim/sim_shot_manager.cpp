@@ -1,5 +1,7 @@
 #include "hostsim/sim_shot_manager.h"
 
+#include "hostsim/handles.h"
+
 namespace hostsim {
 
 SimShotManager::SimShotManager() {}
@@ -15,13 +17,13 @@ SimShot& SimShotManager::NewShot() {
 void SimShotManager::Add(const CShot& shot) { Know(shot); }
 
 void SimShotManager::Know(const CShot& shot) {
-  m_position.emplace(shot.Body().get(), m_shots.size());
+  m_position.emplace(BodyOf(shot).get(), m_shots.size());
   m_shots.push_back(shot);
 }
 
 int SimShotManager::GetShot(CShot& shot, CClip& clip) {
   if (int code = ResultOf(Op::kFindShot)) return code;
-  const CClipBody* wanted = clip.Body().get();
+  const CClipBody* wanted = BodyOf(clip).get();
   if (wanted == nullptr) return -1;
   size_t first = m_shots.size();
   for (const CShotBody* holder : wanted->Holders()) {

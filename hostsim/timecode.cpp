@@ -11,6 +11,7 @@
 #include <stdio.h>
 
 #include "hostlib/video.h"
+#include "hostsim/handle_bodies.h"
 #include "hostsim/video_formats.h"
 
 namespace {
@@ -98,67 +99,63 @@ void EncodeData(const Label& l, const hostsim::VideoStandard& standard, unsigned
 }  // namespace
 
 CTimecode::CTimecode()
-    : m_data{0, 0, 0, 0}, m_videoStd(hostsim::DefaultVideoStandard().code), m_hasData(true) {}
-
-void CTimecode::ClearData() {
-  for (unsigned char& byte : m_data) byte = 0;
-  m_hasData = false;
-}
+    : m_handle(new Handle{{0, 0, 0, 0}, hostsim::DefaultVideoStandard().code, true}) {}
 
 int CTimecode::SetData(unsigned char* data) {
   if (data == nullptr) return -1;
-  const hostsim::VideoStandard& standard = StandardOf(m_videoStd);
+  const hostsim::VideoStandard& standard = StandardOf(m_handle->videoStd);
   Label l;
   if (!DecodeData(data, standard, l)) return -1;
-  EncodeData(l, standard, m_data);
-  m_hasData = true;
+  EncodeData(l, standard, m_handle->data);
+  m_handle->hasData = true;
   return 0;
 }
 
 int CTimecode::GetData(unsigned char* data) const {
-  if (data == nullptr || !m_hasData) return -1;
-  for (int i = 0; i < 4; ++i) data[i] = m_data[i];
+  if (data == nullptr || !m_handle->hasData) return -1;
+  for (int i = 0; i < 4; ++i) data[i] = m_handle->data[i];
   return 0;
 }
 
 int CTimecode::SetVideoStd(unsigned long standardCode) {
   const hostsim::VideoStandard* standard = hostsim::FindVideoStandard(standardCode);
   if (standard == nullptr) return -1;
-  if (!m_hasData) {
-    m_videoStd = standard->code;
+  if (!m_handle->hasData) {
+    m_handle->videoStd = standard->code;
     return 0;
   }
   // The label is kept when the new standard has it, otherwise it restarts.
   Label l;
-  if (!DecodeData(m_data, StandardOf(m_videoStd), l) || !IsValidLabel(l, *standard)) {
+  if (!DecodeData(m_handle->data, StandardOf(m_handle->videoStd), l) ||
+      !IsValidLabel(l, *standard)) {
     l = Label{0, 0, 0, 0};
   }
-  m_videoStd = standard->code;
-  EncodeData(l, *standard, m_data);
+  m_handle->videoStd = standard->code;
+  EncodeData(l, *standard, m_handle->data);
   return 0;
 }
 
 int CTimecode::Increment(long frames) {
-  const hostsim::VideoStandard& standard = StandardOf(m_videoStd);
+  const hostsim::VideoStandard& standard = StandardOf(m_handle->videoStd);
   Label l;
-  if (!m_hasData || !DecodeData(m_data, standard, l)) return -1;
+  if (!m_handle->hasData || !DecodeData(m_handle->data, standard, l)) return -1;
   long long perDay = static_cast<long long>(FramesPerDay(standard));
   long long total = static_cast<long long>(LabelToFrames(l, standard)) + frames % perDay;
   total = ((total % perDay) + perDay) % perDay;  // wraps at midnight both ways
-  EncodeData(FramesToLabel(static_cast<unsigned long>(total), standard), standard, m_data);
+  EncodeData(FramesToLabel(static_cast<unsigned long>(total), standard), standard, m_handle->data);
   return 0;
 }
 
 int CTimecode::GetTotalFrame(unsigned long* frames) const {
-  if (frames == nullptr || !m_hasData) return -1;
-  const hostsim::VideoStandard& standard = StandardOf(m_videoStd);
+  if (frames == nullptr || !m_handle->hasData) return -1;
+  const hostsim::VideoStandard& standard = StandardOf(m_handle->videoStd);
   Label l;
-  if (!DecodeData(m_data, standard, l)) return -1;
+  if (!DecodeData(m_handle->data, standard, l)) return -1;
   *frames = LabelToFrames(l, standard);
   return 0;
 }
 
-bool CTimecode::GetDropFlag() { return StandardOf(m_videoStd).dropFrame; }
+bool CTimecode::GetDropFlag() { return StandardOf(m_handle->videoStd).dropFrame; }
 
 int CTimecode::SetString(const std::string& text) {
   unsigned h, m, s, f;
@@ -169,18 +166,18 @@ int CTimecode::SetString(const std::string& text) {
     return -1;
   }
   if (sep1 != ':' || sep2 != ':' || (sep3 != ':' && sep3 != '.' && sep3 != ';')) return -1;
-  const hostsim::VideoStandard& standard = StandardOf(m_videoStd);
+  const hostsim::VideoStandard& standard = StandardOf(m_handle->videoStd);
   Label l{h, m, s, f};
   if (!IsValidLabel(l, standard)) return -1;
-  EncodeData(l, standard, m_data);
-  m_hasData = true;
+  EncodeData(l, standard, m_handle->data);
+  m_handle->hasData = true;
   return 0;
 }
 
 int CTimecode::GetString(std::string& text, bool withStandard) const {
-  const hostsim::VideoStandard& standard = StandardOf(m_videoStd);
+  const hostsim::VideoStandard& standard = StandardOf(m_handle->videoStd);
   Label l;
-  if (!m_hasData || !DecodeData(m_data, standard, l)) return -1;
+  if (!m_handle->hasData || !DecodeData(m_handle->data, standard, l)) return -1;
   char buf[48];
   snprintf(buf, sizeof buf, "%02u:%02u:%02u%c%02u", l.hours, l.minutes, l.seconds,
            standard.dropFrame ? '.' : ':', l.frames);

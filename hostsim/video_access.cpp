@@ -10,13 +10,14 @@
 
 #include "hostlib/video_getting.h"
 #include "hostsim/clip_body.h"
+#include "hostsim/handles.h"
 
 namespace hostsim {
 namespace {
 std::atomic<int> g_liveAccess{0};
 }  // namespace
 
-VideoAccess::VideoAccess(std::shared_ptr<CClipBody> clip) : m_clip(std::move(clip)) {
+VideoAccess::VideoAccess(std::shared_ptr<CClipBody> clip) : m_count(0), m_clip(std::move(clip)) {
   ++g_liveAccess;
 }
 
@@ -24,7 +25,13 @@ VideoAccess::~VideoAccess() { --g_liveAccess; }
 
 int VideoAccess::LiveCount() { return g_liveAccess.load(); }
 
-void VideoAccess::OnLastRelease() { delete this; }
+// A plain count; the release that brings it to zero destroys the object.
+int VideoAccess::GetRefCount() const { return m_count; }
+void VideoAccess::AddRef() { ++m_count; }
+void VideoAccess::Release() {
+  if (m_count <= 0) return;
+  if (--m_count == 0) delete this;
+}
 
 int VideoAccess::SetImp(IVideoGetting*, CRefer*) { return 0; }
 
@@ -37,7 +44,7 @@ int VideoAccess::GetCodec(CCodec& codec) {
 int VideoAccess::GetStartTimecode(CTimecode& timecode) {
   if (int code = m_clip->ResultOf(Op::kStartTimecode)) return code;
   if (m_clip->ResultOf(Op::kStartTimecodeData) != 0) {
-    timecode.ClearData();
+    ClearData(timecode);
     return 0;
   }
   unsigned char bytes[4];
@@ -89,25 +96,18 @@ int VideoAccess::GetFrameCount(unsigned long& frames) {
 
 }  // namespace hostsim
 
-// CRefer: a plain count; the release that brings it to zero calls
-// OnLastRelease once.
+// CRefer: the interface of a count; implementations keep their own.
 
-CRefer::CRefer() : m_count(0) {}
+CRefer::CRefer() {}
 CRefer::~CRefer() {}
-int CRefer::GetRefCount() const { return m_count; }
-void CRefer::AddRef() { ++m_count; }
-void CRefer::Release() {
-  if (m_count <= 0) return;
-  if (--m_count == 0) OnLastRelease();
-}
-void CRefer::OnLastRelease() {}
 
 // CClip hands its video properties to an accessor: a fresh implementation
 // whose only reference is the one the accessor takes.
 int CClip::GetVideoGetting(IVideoGetting& getter) {
-  if (!m_body) return -1;
-  if (int code = m_body->ResultOf(hostsim::Op::kVideoGetting)) return code;
-  hostsim::VideoAccess* access = new hostsim::VideoAccess(m_body);
+  const std::shared_ptr<CClipBody>& body = hostsim::BodyOf(*this);
+  if (!body) return -1;
+  if (int code = body->ResultOf(hostsim::Op::kVideoGetting)) return code;
+  hostsim::VideoAccess* access = new hostsim::VideoAccess(body);
   int taken = getter.SetImp(access, access);
   // An accessor that took no reference leaves the object to us.
   if (access->GetRefCount() == 0) delete access;

@@ -38,13 +38,16 @@ class HOSTLIB_API VideoAccess : public IVideoGetting, public CRefer {
   int GetGopLength(unsigned long& length) override;
   int GetFrameCount(unsigned long& frames) override;
 
- protected:
-  void OnLastRelease() override;
+ // CRefer: the last release destroys the object.
+  int GetRefCount() const override;
+  void AddRef() override;
+  void Release() override;
 
  private:
   // Reads one of the eleven plain properties, unless that query fails.
   int ReadOther(unsigned long& out, unsigned long value);
 
+  int m_count;
   std::shared_ptr<CClipBody> m_clip;
 };
 

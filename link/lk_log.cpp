@@ -4,7 +4,7 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "hostlib/output_log.h"
+#include "port/host_sdk.h"
 
 CLkLog::CLkLog() : m_pOutput(COutputLog::GetInstance()) {}
 

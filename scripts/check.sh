@@ -7,7 +7,7 @@
 #
 #   scripts/check.sh            every leg
 #   scripts/check.sh native     one leg (native, asan, tsan, ppc, fuzz, package,
-#                               twohost, abi, docs)
+#                               hostsdk, twohost, abi, docs)
 #
 # Run as root it first installs the packages it lacks (scripts/packages.txt);
 # otherwise it says what to install.
@@ -15,7 +15,8 @@
 # fuzz runs every libFuzzer harness briefly (FUZZ_SECONDS each, 3 by default);
 # package installs libcamlink into a temporary prefix and builds and runs a
 # small host application against it, once with find_package and once with
-# pkg-config; twohost runs the native master camera and the slave camera
+# pkg-config; hostsdk builds libcamlink against a second host SDK
+# (tests/hostsdk) and runs a host program of that SDK; twohost runs the native master camera and the slave camera
 # built for PowerPC (under qemu) as two programs, each in a network namespace
 # of its own when run as root, else over the loopback (scripts/twohost.sh);
 # abi compares the exported interface with abi/libcamlink.abi
@@ -30,7 +31,7 @@ need_packages check || exit 2
 
 jobs=$(nproc)
 legs=("$@")
-[ ${#legs[@]} -gt 0 ] || legs=(native asan tsan ppc fuzz package twohost abi docs)
+[ ${#legs[@]} -gt 0 ] || legs=(native asan tsan ppc fuzz package hostsdk twohost abi docs)
 
 configure_build() {  # dir, cmake options...
   local dir=$1
@@ -76,8 +77,27 @@ package_leg() {
   # shellcheck disable=SC2046
   c++ -std=c++17 -Wall -Wextra -Werror -o "$prefix/consumer-pc" $consumer/main.cpp \
     $consumer/host_log.cpp $consumer/host_clip_library.cpp \
+    -I"$(env "$pc" pkg-config --variable=host_standin_includedir camlink)" \
     $(env "$pc" pkg-config --cflags --libs camlink)
   LD_LIBRARY_PATH=$(env "$pc" pkg-config --variable=libdir camlink) "$prefix/consumer-pc"
+  rm -rf "$prefix"
+}
+
+# libcamlink built against a second, independently written host SDK
+# (tests/hostsdk/sdk) and installed; a host program of that SDK links it,
+# publishes a play list, checks a clip and reads a shot's synchronization data.
+hostsdk_leg() {
+  local build=build/hostsdk prefix=$PWD/build/hostsdk-prefix
+  cmake -S . -B $build/lib -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCAMLINK_WERROR=ON \
+    -DCAMLINK_BUILD_TESTS=OFF -DCAMLINK_HOST_SDK_DIR="$PWD/tests/hostsdk/sdk" >/dev/null
+  cmake --build $build/lib -j "$jobs" --target camlink
+  rm -rf "$prefix"
+  cmake --install $build/lib --prefix "$prefix" >/dev/null
+  [ ! -e "$prefix/include/camlink-host-standin" ] ||
+    { echo "hostsdk: the stand-in's declarations were installed" >&2; return 1; }
+  cmake -S tests/hostsdk -B $build/host -G Ninja -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
+  cmake --build $build/host
+  "$build/host/hostsdk_host"
   rm -rf "$prefix"
 }
 
@@ -108,6 +128,9 @@ run_leg() {
       ;;
     package)
       package_leg
+      ;;
+    hostsdk)
+      hostsdk_leg
       ;;
     twohost)
       twohost_leg

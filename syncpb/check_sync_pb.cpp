@@ -6,7 +6,7 @@
 
 #include "camlink/link_util.h"
 #include "camlink/lk_functions.h"
-#include "hostlib/video.h"
+#include "port/host_sdk.h"
 #include "link/log.h"
 #include "syncpb/frame_units.h"
 

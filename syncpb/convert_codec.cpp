@@ -4,12 +4,18 @@
 #include <exception>
 
 #include "camlink/lk_functions.h"
-#include "hostlib/video.h"
+#include "port/host_sdk.h"
 #include "syncpb/frame_units.h"
 
 namespace {
 
 const unsigned long kUnusable = 15;
+
+// Codecs are compared by their bytes: the host's codec offers them and
+// nothing more.
+bool Same(const CCodec& a, const CCodec& b) {
+  return a.First() == b.First() && a.Second() == b.Second() && a.Word() == b.Word();
+}
 
 // A constant's first byte of 3, second byte of 0 or word of 0 stands for any
 // value; the codec under test never gets that leeway.
@@ -35,14 +41,14 @@ unsigned long CodecNumber(CCodec& codec, unsigned long frameRate) {
   unsigned char nominal = rate.GetRate();
   bool family = nominal == 24 || nominal == 30 || nominal == 60;
 
-  if (codec == CCodec::LUMENHD) {
+  if (Same(codec, CCodec::LUMENHD)) {
     bool fullHeight = camlink::Low32(GetScanLine(codec, rate)) == 1080;
     if (family) return fullHeight ? 3 : 5;
     return fullHeight ? 4 : 6;
   }
-  if (codec == CCodec::LUMEN50) return 2;
-  if (codec == CCodec::LUMEN25) return 0;
-  if (codec == CCodec::CONSUMER_DV) return family ? 0 : 1;
+  if (Same(codec, CCodec::LUMEN50)) return 2;
+  if (Same(codec, CCodec::LUMEN25)) return 0;
+  if (Same(codec, CCodec::CONSUMER_DV)) return family ? 0 : 1;
   // A codec of the 1080 family with an unknown second byte is unusable,
   // even when it would also match the 720 family.
   if (MatchesFamily(codec, CCodec::HQI_1080)) return IntraNumber(codec, family, {7, 8, 11, 12});

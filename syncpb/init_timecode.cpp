@@ -5,7 +5,7 @@
 #include <exception>
 
 #include "camlink/lk_functions.h"
-#include "hostlib/video.h"
+#include "port/host_sdk.h"
 #include "syncpb/frame_units.h"
 
 namespace {

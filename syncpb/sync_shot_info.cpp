@@ -5,10 +5,7 @@
 
 #include "camlink/link_util.h"
 #include "camlink/lk_functions.h"
-#include "hostlib/clip.h"
-#include "hostlib/shot.h"
-#include "hostlib/video.h"
-#include "hostlib/video_getting.h"
+#include "port/host_sdk.h"
 #include "syncpb/frame_units.h"
 
 namespace {

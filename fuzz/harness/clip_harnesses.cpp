@@ -17,7 +17,7 @@ namespace {
 bool IsKnownShot(const CShot& shot) {
   SlaveLibrary& lib = Slave();
   for (hostsim::SimShot* known : lib.shot) {
-    if (shot.Body() == known->Body()) return true;
+    if (hostsim::BodyOf(shot) == hostsim::BodyOf(*known)) return true;
   }
   return false;
 }
@@ -25,10 +25,10 @@ bool IsKnownShot(const CShot& shot) {
 bool IsClipOfTheSlave(CClip& clip) {
   SlaveLibrary& lib = Slave();
   std::string name;
-  if (clip.Body() == nullptr || clip.GetName(name) != 0) return false;
+  if (hostsim::BodyOf(clip) == nullptr || clip.GetName(name) != 0) return false;
   hostsim::SimClip* found = lib.card0.Clip(name);
   if (found == nullptr) found = lib.card1.Clip(name);
-  return found != nullptr && found == clip.Body().get();
+  return found != nullptr && found == hostsim::BodyOf(clip).get();
 }
 
 size_t CountLines(const uint8_t* data, size_t size) {
@@ -57,7 +57,7 @@ void FuzzSlaveShotList(const uint8_t* data, size_t size) {
   std::vector<CShot> shots(1, *lib.shot[1]);  // appended to, never emptied
   int result = mgr.GetSlaveShotList(&lib.shots, lib.roots, &shots, LK_CMD_PL);
   FUZZ_EXPECT(h, result == 0 || result == -1);
-  FUZZ_EXPECT(h, !shots.empty() && shots[0].Body() == lib.shot[1]->Body());
+  FUZZ_EXPECT(h, !shots.empty() && hostsim::BodyOf(shots[0]) == hostsim::BodyOf(*lib.shot[1]));
   FUZZ_EXPECT(h, shots.size() <= 1 + CountLines(data, size));
   for (const CShot& shot : shots) FUZZ_EXPECT(h, IsKnownShot(shot));
 }

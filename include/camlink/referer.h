@@ -6,10 +6,12 @@
 
 #include <stddef.h>
 
-#include "hostlib/video.h"
+class CRefer;
 
 /// Holds an implementation and the reference that keeps it alive. The clip
-/// library's accessors (CVideoGetting) are built on it.
+/// library's accessors (CVideoGetting) are built on it. The reference count is
+/// the host's CRefer, known here by name only: its operations are reached when
+/// the host's accessor instantiates this template.
 /// @tparam Interface the interface held, which declares SetImp().
 template <class Interface>
 class CReferer : public Interface {
@@ -25,15 +27,15 @@ class CReferer : public Interface {
   int SetImp(Interface* imp, CRefer* ref) override {
     if (imp == NULL || ref == NULL) return 0;
     m_imp = imp;
-    ref->AddRef();
-    if (m_ref != NULL) m_ref->Release();
+    AddRefTo(ref);
+    if (m_ref != NULL) ReleaseOf(m_ref);
     m_ref = ref;
     return 1;
   }
 
   /// Drops the reference held and forgets the implementation.
   virtual void release() {
-    if (m_ref != NULL) m_ref->Release();
+    if (m_ref != NULL) ReleaseOf(m_ref);
     m_imp = NULL;
     m_ref = NULL;
   }
@@ -44,6 +46,13 @@ class CReferer : public Interface {
  private:
   CReferer(const CReferer&);
   CReferer& operator=(const CReferer&);
+
+  // Member templates, so the calls wait for the complete CRefer of the
+  // instantiating translation unit.
+  template <class Ref>
+  static void AddRefTo(Ref* ref) { ref->AddRef(); }
+  template <class Ref>
+  static void ReleaseOf(Ref* ref) { ref->Release(); }
 
   Interface* m_imp;
   CRefer* m_ref;

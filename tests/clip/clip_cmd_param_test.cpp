@@ -52,7 +52,7 @@ TEST_F(ClipCmdParamTest, DeleteFileDescribesTheClipInTheSlavesNumbering) {
   EXPECT_EQ(ReadFile(Path("Cmd_Del")), "[CMD] Cmd_Del\n[PARAM] 1 R003 900 2\n");
 
   EXPECT_EQ(Util().GetSlaveDelClip(m_lib.roots, m_found, m_param), 0);
-  EXPECT_EQ(m_found.Body().get(), &m_clip);
+  EXPECT_EQ(hostsim::BodyOf(m_found).get(), &m_clip);
   EXPECT_EQ(m_param, LK_CMD_PARAM_2);
 }
 
@@ -61,7 +61,7 @@ TEST_F(ClipCmdParamTest, DeleteWithoutClipCarriesOnlyTheParameter) {
   EXPECT_EQ(ReadFile(Path("Cmd_Del")), "[CMD] Cmd_Del\n[PARAM] 2 none 0 1\n");
   EXPECT_EQ(Util().GetSlaveDelClip(m_lib.roots, m_found, m_param), -1);
   EXPECT_EQ(m_param, LK_CMD_PARAM_1);
-  EXPECT_EQ(m_found.Body(), nullptr);
+  EXPECT_EQ(hostsim::BodyOf(m_found), nullptr);
   m_param = LK_CMD_PARAM_0;
   EXPECT_EQ(Util().GetSlaveClipCmdParam(LK_CMD_DEL, m_param), 0);
   EXPECT_EQ(m_param, LK_CMD_PARAM_1);
@@ -80,7 +80,7 @@ TEST_F(ClipCmdParamTest, DeleteOfAClipWithoutASlotNamesNoSlaveCard) {
   EXPECT_EQ(Util().SetDelClip(&clip, LK_CMD_PARAM_0), 0);
   EXPECT_EQ(ReadFile(Path("Cmd_Del")), "[CMD] Cmd_Del\n[PARAM] 2 TWIN 400 0\n");
   EXPECT_EQ(Util().GetSlaveDelClip(m_lib.roots, m_found, m_param), -1);
-  EXPECT_EQ(m_found.Body(), nullptr);
+  EXPECT_EQ(hostsim::BodyOf(m_found), nullptr);
 }
 
 TEST_F(ClipCmdParamTest, SlaveTakesTheFirstUsableDeleteLine) {

@@ -32,7 +32,7 @@ class ClipSearchTest : public LinkTest {
 
 TEST_F(ClipSearchTest, FindsTheNamedClipOnTheSlotsCard) {
   EXPECT_TRUE(Search(0, "A", 100));
-  EXPECT_EQ(m_found.Body().get(), &m_a);
+  EXPECT_EQ(hostsim::BodyOf(m_found).get(), &m_a);
   EXPECT_TRUE(Search(1, "B", 0xFFFFFFFEUL));
   EXPECT_EQ(FoundName(), "B");
   EXPECT_TRUE(hostsim::SimLog::Lines().empty());
@@ -73,7 +73,7 @@ TEST_F(ClipSearchTest, SlotWithoutCardRootAnswersFalseSilently) {
   // The root array has two entries; other slots have no card.
   EXPECT_FALSE(Search(2, "B", 0xFFFFFFFFUL));
   EXPECT_TRUE(hostsim::SimLog::Lines().empty());
-  EXPECT_EQ(m_found.Body(), nullptr);
+  EXPECT_EQ(hostsim::BodyOf(m_found), nullptr);
 }
 
 }  // namespace

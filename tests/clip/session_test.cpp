@@ -109,7 +109,9 @@ TEST_F(ThreeDSessionTest, SlavePairsTheMastersPlayListWithItsOwnShots) {
   SlaveSide slave;
   ASSERT_EQ(PairOnSlave(slave, playList), 0);
   ASSERT_EQ(m_paired.size(), kShots);
-  for (size_t i = 0; i < kShots; ++i) EXPECT_EQ(m_paired[i].Body(), slave.shots[i]->Body());
+  for (size_t i = 0; i < kShots; ++i) {
+    EXPECT_EQ(hostsim::BodyOf(m_paired[i]), hostsim::BodyOf(*slave.shots[i]));
+  }
   EXPECT_EQ(LogCount(hostsim::kInfo, "GetSlaveShotList", "GetSlaveShotList END(3)"), 1);
 
   // Publishing the same shots again tells the master nothing changed.
@@ -192,7 +194,7 @@ TEST_F(ThreeDSessionTest, DeletedClipIsFoundOnTheSlavesCardAndGoneAfterwards) {
   LK_CMD_PARAM_TYPE param = LK_CMD_PARAM_0;
   ASSERT_EQ(Mgr().GetSlaveDelClip(slave.lib.roots, found, param), 0);
   EXPECT_EQ(param, LK_CMD_PARAM_1);
-  EXPECT_EQ(found.Body().get(), slave.lib.card1.Clip("R003"));
+  EXPECT_EQ(hostsim::BodyOf(found).get(), slave.lib.card1.Clip("R003"));
   std::string name;
   ASSERT_EQ(found.GetName(name), 0);
   ASSERT_TRUE(slave.lib.card1.DeleteClip(name));
@@ -222,7 +224,7 @@ TEST_F(ThreeDSessionTest, SalvagedClipsAreFoundOnTheSlavesCards) {
     SCOPED_TRACE(entry.second);
     CClip found;
     ASSERT_TRUE(Mgr().SearchClip(slave.lib.roots, found, entry.first, entry.second, 0xFFFFFFFFUL));
-    EXPECT_EQ(found.Body().get(), cards[entry.first]->Clip(entry.second));
+    EXPECT_EQ(hostsim::BodyOf(found).get(), cards[entry.first]->Clip(entry.second));
   }
 }
 

@@ -45,7 +45,7 @@ class ShotListTest : public LinkTest {
   void ExpectPaired(const std::vector<const SimShot*>& expected) {
     ASSERT_EQ(m_paired.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {
-      EXPECT_EQ(m_paired[i].Body(), expected[i]->Body()) << "shot " << i;
+      EXPECT_EQ(hostsim::BodyOf(m_paired[i]), hostsim::BodyOf(*expected[i])) << "shot " << i;
     }
   }
 
@@ -209,7 +209,8 @@ TEST_F(ShotListTest, ClipLibraryFailuresEndThePairing) {
       {"card cannot find the clip", m_lib.card0, Op::kFindClip, "A not found"},
       {"duration cannot be read", m_a, Op::kDuration, "A duration unmatch(0 != 100)"},
       {"shot manager cannot find the shot", m_lib.shots, Op::kFindShot, "Can't find shot A"},
-      {"shot's clip list cannot be read", *shot.Body(), Op::kOwnClipList, "Can't find clip(A)"},
+      {"shot's clip list cannot be read", *hostsim::BodyOf(shot), Op::kOwnClipList,
+       "Can't find clip(A)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

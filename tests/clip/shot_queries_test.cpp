@@ -95,7 +95,7 @@ TEST_F(ShotQueriesTest, ClipListDeliversTheClipsOfTheType) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     q7_middle_clip_manager::CClipIterator clips;
-    clips.Add(&untouched);
+    hostsim::HandleAccess::Fill(clips, {&untouched});
     EXPECT_EQ(link.GetClipList(c.shot, clips, static_cast<LK_CLIPLIST_TYPE>(c.type)), c.result);
     EXPECT_EQ(Names(clips), c.names);
   }

@@ -102,7 +102,7 @@ TEST(SimClipLibraryTest, FailingQueryAnswersItsCodeAndLeavesItsOutput) {
   card.Fail(Op::kFindClip);
   CClip found;
   EXPECT_EQ(card.FindClip("A", found), -1);
-  EXPECT_EQ(found.Body(), nullptr);
+  EXPECT_EQ(hostsim::BodyOf(found), nullptr);
   EXPECT_EQ(CClip().GetDuration(duration), -1);  // an empty value has no clip
 }
 
@@ -133,9 +133,9 @@ TEST(SimClipLibraryTest, SearchTakesTheFirstMatchingClipInTheOrder) {
   NotBefore turnedRound;
   CClip found;
   ASSERT_EQ(card.Search(found, startsWithB, standard), 0);
-  EXPECT_EQ(found.Body()->Name(), "B1");
+  EXPECT_EQ(hostsim::BodyOf(found)->Name(), "B1");
   ASSERT_EQ(card.Search(found, startsWithB, turnedRound), 0);
-  EXPECT_EQ(found.Body()->Name(), "B3");
+  EXPECT_EQ(hostsim::BodyOf(found)->Name(), "B3");
   NameStartsWith startsWithZ('Z');
   EXPECT_EQ(card.Search(found, startsWithZ, standard), -1);
 }
@@ -148,7 +148,7 @@ TEST(SimClipLibraryTest, SearchAmongClipsTheOrderCannotTellApartTakesTheFirstRec
   NotBefore turnedRound;  // answers true both ways for equal names
   CClip found;
   ASSERT_EQ(card.Search(found, startsWithS, turnedRound), 0);
-  EXPECT_EQ(found.Body().get(), &first);
+  EXPECT_EQ(hostsim::BodyOf(found).get(), &first);
 }
 
 TEST(SimClipLibraryTest, ShotManagerFindsTheShotHoldingAClip) {
@@ -166,7 +166,7 @@ TEST(SimClipLibraryTest, ShotManagerFindsTheShotHoldingAClip) {
   CShot found;
   ASSERT_EQ(b.GetClip(clip), 0);
   ASSERT_EQ(shots.GetShot(found, clip), 0);
-  EXPECT_EQ(found.Body(), second.Body());
+  EXPECT_EQ(hostsim::BodyOf(found), hostsim::BodyOf(second));
   ASSERT_EQ(loose.GetClip(clip), 0);
   EXPECT_EQ(shots.GetShot(found, clip), -1);
   shots.Fail(Op::kFindShot, -2);
@@ -190,7 +190,7 @@ TEST(SimClipLibraryTest, VideoAccessorReadsTheClipAndReleasesItsImplementation) 
     // The accessor's reference keeps the clip's properties alive.
     CCodec codec;
     EXPECT_EQ(video.GetCodec(codec), 0);
-    EXPECT_EQ(codec, CCodec::LUMEN50);
+    EXPECT_TRUE(hostsim::SameCodec(codec, CCodec::LUMEN50));
     CTimecode timecode;
     EXPECT_EQ(video.GetStartTimecode(timecode), 0);
     unsigned char bytes[4] = {0, 0, 0, 0};
@@ -227,11 +227,24 @@ TEST(SimClipLibraryTest, VideoAccessorQueriesFailOnDemand) {
   EXPECT_EQ(video.GetStartTimecode(timecode), -5);
 }
 
+// A plain reference count that destroys nothing.
+class Count : public CRefer {
+ public:
+  int GetRefCount() const override { return m_count; }
+  void AddRef() override { ++m_count; }
+  void Release() override {
+    if (m_count > 0) --m_count;
+  }
+
+ private:
+  int m_count = 0;
+};
+
 // The reference holder the accessor is built on.
 TEST(SimClipLibraryTest, RefererTakesTheNewReferenceBeforeDroppingTheOld) {
   CVideoGetting imp;
-  CRefer first;
-  CRefer second;
+  Count first;
+  Count second;
   CVideoGetting holder;
   EXPECT_EQ(holder.SetImp(&imp, &first), 1);
   EXPECT_EQ(first.GetRefCount(), 1);

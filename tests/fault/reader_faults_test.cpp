@@ -127,7 +127,7 @@ const std::vector<Reader>& Readers() {
          CClip clip;
          LK_CMD_PARAM_TYPE param = LK_CMD_PARAM_2;
          int result = Mgr().GetSlaveDelClip(t.in.roots, clip, param);
-         EXPECT_EQ(clip.Body(), nullptr);
+         EXPECT_EQ(hostsim::BodyOf(clip), nullptr);
          EXPECT_EQ(param, LK_CMD_PARAM_2);
          return result;
        }},

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "hostlib/video.h"
+#include "hostsim/handles.h"
 
 namespace {
 
@@ -116,13 +117,13 @@ TEST(TimecodeTest, InvalidDataOrStandardIsRefusedAndNothingChanges) {
   EXPECT_NE(tc.SetVideoStd(0x12345678), 0);
   EXPECT_NE(tc.SetString("1:2"), 0);
   EXPECT_EQ(Text(tc), "01:02:03:04");
-  EXPECT_EQ(tc.GetVideoStd(), 0x010000B2UL);
+  EXPECT_EQ(hostsim::VideoStdOf(tc), 0x010000B2UL);
 }
 
 // A clip without a readable start timecode hands out a timecode without data.
 TEST(TimecodeTest, ATimecodeWithoutDataFailsEveryReadUntilItIsSetAgain) {
   CTimecode tc = At(0x010000B2, "01:02:03:04");
-  tc.ClearData();
+  hostsim::ClearData(tc);
   unsigned char data[4] = {9, 9, 9, 9};
   unsigned long frames = 7;
   std::string text = "kept";
@@ -139,7 +140,7 @@ TEST(TimecodeTest, ATimecodeWithoutDataFailsEveryReadUntilItIsSetAgain) {
   ASSERT_EQ(tc.SetData(noon), 0);
   EXPECT_EQ(Text(tc), "12:00:00:00");
   EXPECT_EQ(Total(tc), 1036800UL);
-  tc.ClearData();
+  hostsim::ClearData(tc);
   ASSERT_EQ(tc.SetString("00:00:01:00"), 0);
   EXPECT_EQ(Total(tc), 24UL);
 }

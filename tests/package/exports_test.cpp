@@ -5,93 +5,16 @@
 // and all it imports are the C and C++ runtimes and the host's logger and
 // clip library.
 
-#include <cxxabi.h>
-#include <elf.h>
 #include <gtest/gtest.h>
-#include <link.h>
-#include <stdlib.h>
 #include <string.h>
 
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
-#include <vector>
+
+#include "package/dynamic_table.h"
 
 namespace camlink_test {
 namespace {
-
-struct DynamicSymbol {
-  std::string name;  // demangled, parameters left out
-  bool defined;
-};
-
-// The dynamic symbols and the SONAME of a shared library of this machine's
-// ELF class and byte order.
-struct DynamicTable {
-  std::vector<DynamicSymbol> symbols;
-  std::string soname;
-  bool hasSymbolTable = false;  // the full symbol table, locals included
-  // Functions the compiler made to construct or destroy a global at load.
-  std::vector<std::string> loadTimeInitializers;
-};
-
-// The qualified name of a symbol, without its parameter list and without an
-// ABI tag ("[abi:cxx11]").
-std::string QualifiedName(const char* mangled) {
-  int status = 0;
-  char* demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
-  std::string name = (status == 0 && demangled != nullptr) ? demangled : mangled;
-  free(demangled);
-  size_t paren = name.find('(');
-  if (paren != std::string::npos) name.erase(paren);
-  size_t tag = name.find("[abi:");
-  if (tag != std::string::npos) name.erase(tag, name.find(']', tag) - tag + 1);
-  return name;
-}
-
-bool ReadDynamicTable(const std::string& path, DynamicTable& table) {
-  std::ifstream in(path, std::ios::binary);
-  std::string image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (image.size() < sizeof(ElfW(Ehdr))) return false;
-  const char* base = image.data();
-  ElfW(Ehdr) header;
-  memcpy(&header, base, sizeof header);
-  if (memcmp(header.e_ident, ELFMAG, SELFMAG) != 0) return false;
-  if (header.e_shoff + header.e_shnum * sizeof(ElfW(Shdr)) > image.size()) return false;
-  std::vector<ElfW(Shdr)> sections(header.e_shnum);
-  memcpy(sections.data(), base + header.e_shoff, sections.size() * sizeof(ElfW(Shdr)));
-  for (const ElfW(Shdr)& section : sections) {
-    if (section.sh_link >= sections.size()) continue;
-    const char* strings = base + sections[section.sh_link].sh_offset;
-    if (section.sh_type == SHT_DYNSYM) {
-      for (size_t off = sizeof(ElfW(Sym)); off < section.sh_size; off += sizeof(ElfW(Sym))) {
-        ElfW(Sym) sym;
-        memcpy(&sym, base + section.sh_offset + off, sizeof sym);
-        int bind = ELF32_ST_BIND(sym.st_info);
-        if (bind != STB_GLOBAL && bind != STB_WEAK) continue;
-        table.symbols.push_back({QualifiedName(strings + sym.st_name), sym.st_shndx != SHN_UNDEF});
-      }
-    } else if (section.sh_type == SHT_SYMTAB) {
-      table.hasSymbolTable = true;
-      for (size_t off = sizeof(ElfW(Sym)); off < section.sh_size; off += sizeof(ElfW(Sym))) {
-        ElfW(Sym) sym;
-        memcpy(&sym, base + section.sh_offset + off, sizeof sym);
-        const char* name = strings + sym.st_name;
-        if (strncmp(name, "_GLOBAL__sub_I", 14) == 0 || strncmp(name, "_GLOBAL__sub_D", 14) == 0) {
-          table.loadTimeInitializers.push_back(name);
-        }
-      }
-    } else if (section.sh_type == SHT_DYNAMIC) {
-      for (size_t off = 0; off < section.sh_size; off += sizeof(ElfW(Dyn))) {
-        ElfW(Dyn) dyn;
-        memcpy(&dyn, base + section.sh_offset + off, sizeof dyn);
-        if (dyn.d_tag == DT_SONAME) table.soname = strings + dyn.d_un.d_val;
-      }
-    }
-  }
-  return true;
-}
 
 // The public interface, member by member (overloads and constructor variants
 // share a name).
@@ -149,12 +72,8 @@ const std::set<std::string>& PublicInterface() {
   return names;
 }
 
-bool StartsWith(const std::string& text, const char* prefix) {
-  return text.compare(0, strlen(prefix), prefix) == 0;
-}
-
 // What libcamlink may take from outside: the C and C++ runtimes, and the
-// host's logger and clip library (hostlib/).
+// host's logger and clip library (through port/host_sdk.h).
 bool IsAllowedImport(const std::string& name) {
   static const char* const kHost[] = {
       "COutputLog::", "CClip::", "CShot::", "CClipUtil::", "CTimecode::", "CFrameRate::",
@@ -163,15 +82,7 @@ bool IsAllowedImport(const std::string& name) {
   for (const char* prefix : kHost) {
     if (StartsWith(name, prefix)) return true;
   }
-  // Runtime symbols are C names or the C++ runtime's own, its classes' tables
-  // included.
-  std::string entity = name;
-  for (const char* table : {"vtable for ", "typeinfo for ", "typeinfo name for "}) {
-    if (StartsWith(entity, table)) entity.erase(0, strlen(table));
-  }
-  return entity.find("::") == std::string::npos || StartsWith(entity, "std::") ||
-         StartsWith(entity, "__cxxabiv1::") || StartsWith(entity, "__gnu_cxx::") ||
-         StartsWith(entity, "operator ");
+  return IsRuntimeSymbol(name);
 }
 
 class LibraryExports : public ::testing::Test {

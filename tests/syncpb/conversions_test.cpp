@@ -6,6 +6,7 @@
 
 #include "camlink/lk_functions.h"
 #include "hostlib/video.h"
+#include "hostsim/handles.h"
 
 namespace {
 
@@ -85,7 +86,7 @@ TEST(InitTimecodeTest, SetsTheStandardOfTheCodeThenTheDataThenAdvances) {
                                     << " frames " << c.frames);
     CTimecode tc;
     ASSERT_EQ(InitTimecode(tc, c.code, c.data, c.frames), 0);
-    EXPECT_EQ(tc.GetVideoStd(), c.standard);
+    EXPECT_EQ(hostsim::VideoStdOf(tc), c.standard);
     EXPECT_EQ(Text(tc), c.text);
   }
 }
@@ -95,7 +96,7 @@ TEST(InitTimecodeTest, AnUnknownCodeKeepsTheStandardAndStillAppliesDataAndIncrem
   ASSERT_EQ(tc.SetVideoStd(0x02000058), 0);
   unsigned char data[4] = {0x23, 0x59, 0x59, 0x23};  // 23:59:59:23, the day's last at 24
   ASSERT_EQ(InitTimecode(tc, 0x12345678, data, 1), 0);
-  EXPECT_EQ(tc.GetVideoStd(), 0x02000058UL);
+  EXPECT_EQ(hostsim::VideoStdOf(tc), 0x02000058UL);
   EXPECT_EQ(Text(tc), "00:00:00:00");
 }
 
@@ -122,10 +123,10 @@ TEST(ConvertCodecTest, EveryRowOfTheNumberTable) {
   const unsigned long k25 = 0x02000099;   // 25, 720 lines
   const unsigned long k50 = 0x0200005E;   // 50, 720 lines
   const unsigned long kOther = 0x12345678;  // rate 0, 1080 lines
-  const CCodec hqi1080_100(0x31, 100, 0x0999);
-  const CCodec hqi1080_50(0x31, 50, 0x0001);
-  const CCodec hqi720_100(0x44, 100, 0x0720);
-  const CCodec hqi720_50(0x03, 50, 0x0720);
+  const CCodec hqi1080_100 = hostsim::MakeCodec(0x31, 100, 0x0999);
+  const CCodec hqi1080_50 = hostsim::MakeCodec(0x31, 50, 0x0001);
+  const CCodec hqi720_100 = hostsim::MakeCodec(0x44, 100, 0x0720);
+  const CCodec hqi720_50 = hostsim::MakeCodec(0x03, 50, 0x0720);
   struct Case {
     CCodec codec;
     unsigned long code;
@@ -153,10 +154,10 @@ TEST(ConvertCodecTest, EveryRowOfTheNumberTable) {
       {hqi1080_50, k50, 12},
       {hqi720_50, k60, 13},
       {hqi720_50, k25, 14},
-      {CCodec(0x77, 100, 0x0100), k30, 15},   // no family at all
-      {CCodec(0x31, 75, 0x0720), k30, 15},    // 1080 family, unknown second byte
-      {CCodec(0x44, 75, 0x0720), k30, 15},    // 720 family, unknown second byte
-      {CCodec(0x12, 0x64, 0x0101), k30, 15},  // near the HD constant, not equal
+      {hostsim::MakeCodec(0x77, 100, 0x0100), k30, 15},   // no family at all
+      {hostsim::MakeCodec(0x31, 75, 0x0720), k30, 15},    // 1080 family, unknown second byte
+      {hostsim::MakeCodec(0x44, 75, 0x0720), k30, 15},    // 720 family, unknown second byte
+      {hostsim::MakeCodec(0x12, 0x64, 0x0101), k30, 15},  // near the HD constant, not equal
   };
   for (const Case& c : cases) {
     CCodec codec = c.codec;
@@ -169,9 +170,9 @@ TEST(ConvertCodecTest, EveryRowOfTheNumberTable) {
 // Only the constant's parts stand for any value: a codec whose own first
 // byte is 3 is no wildcard.
 TEST(ConvertCodecTest, AnyValuePartsBelongToTheConstantOnly) {
-  CCodec wildFirst(0x03, 100, 0x0001);
+  CCodec wildFirst = hostsim::MakeCodec(0x03, 100, 0x0001);
   EXPECT_EQ(ConvertCodec(wildFirst, 0x010000B2), 15UL);
-  CCodec zeroWord(0x31, 100, 0x0000);
+  CCodec zeroWord = hostsim::MakeCodec(0x31, 100, 0x0000);
   EXPECT_EQ(ConvertCodec(zeroWord, 0x010000B2), 7UL);
 }
 

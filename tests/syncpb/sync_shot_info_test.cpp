@@ -81,7 +81,7 @@ TEST_F(SyncShotInfoTest, EachFailingStepHasItsOwnCode) {
        0xEE},
       {"no codec", [this]() { first->Fail(Op::kCodec); }, -5, true, 0xEE},
       {"codec unusable for synchronized playback",
-       [this]() { first->SetCodec(CCodec(0x77, 100, 0x0100)); }, -6, true, 15},
+       [this]() { first->SetCodec(hostsim::MakeCodec(0x77, 100, 0x0100)); }, -6, true, 15},
       {"no start timecode", [this]() { first->Fail(Op::kStartTimecode); }, -7,
        true, 3},
       {"start timecode without data",

@@ -2,32 +2,32 @@
 // empty, every clip, video and timecode query fails and no shot has a 3D pair
 // object. It defines what libcamlink calls of the clip library, so the
 // consumer links without leaving any of the library's imports unresolved.
+// No value needs anything behind its handle: the handles stay null.
 
 #include <hostlib/clip_library.h>
 
-CClip::CClip() {}
+CClip::CClip() : m_handle(nullptr) {}
 CClip::~CClip() {}
 int CClip::GetDuration(unsigned long&) { return -1; }
 int CClip::GetSlotNumber(unsigned long&) { return -1; }
 int CClip::GetName(std::string&) { return -1; }
 
-CShot::CShot() {}
-CShot::CShot(const CShot& other) : m_body(other.m_body) {}
+CShot::CShot() : m_handle(nullptr) {}
+CShot::CShot(const CShot&) : m_handle(nullptr) {}
 CShot::~CShot() {}
 int CShot::GetClipList(q7_middle_clip_manager::CClipIterator&) const { return 0; }
 I3DPair* CShot::Get3DPair() const { return nullptr; }
 
 namespace q7_middle_clip_manager {
 
-CClipIterator::CClipIterator() : m_pos(0) {}
-void CClipIterator::First() { m_pos = 0; }
-void CClipIterator::Next() {
-  if (m_pos < m_clips.size()) ++m_pos;
-}
-bool CClipIterator::IsEnd() const { return m_pos >= m_clips.size(); }
-IClip* CClipIterator::Current() const { return IsEnd() ? nullptr : m_clips[m_pos]; }
-bool CClipIterator::IsEmpty() const { return m_clips.empty(); }
-void CClipIterator::Reverse() { m_pos = 0; }
+CClipIterator::CClipIterator() : m_handle(nullptr) {}
+CClipIterator::~CClipIterator() {}
+void CClipIterator::First() {}
+void CClipIterator::Next() {}
+bool CClipIterator::IsEnd() const { return true; }
+IClip* CClipIterator::Current() const { return nullptr; }
+bool CClipIterator::IsEmpty() const { return true; }
+void CClipIterator::Reverse() {}
 
 bool CClipCompare::IsLessThan(IClip&, IClip&) { return false; }
 
@@ -36,7 +36,8 @@ bool CClipCompare::IsLessThan(IClip&, IClip&) { return false; }
 // Video properties: no clip has any.
 int CClip::GetVideoGetting(IVideoGetting&) { return -1; }
 
-CClipUtil::CClipUtil(IClip* clip) : m_clip(clip) {}
+CClipUtil::CClipUtil(IClip*) : m_handle(nullptr) {}
+CClipUtil::~CClipUtil() {}
 int CClipUtil::GetFrameRate(unsigned long&, bool&) { return -1; }
 
 CVideoGetting::CVideoGetting() {}
@@ -55,7 +56,13 @@ int CVideoGetting::GetBitDepth(unsigned long&) { return -1; }
 int CVideoGetting::GetGopLength(unsigned long&) { return -1; }
 int CVideoGetting::GetFrameCount(unsigned long&) { return -1; }
 
-// Codecs and frame rates: the constants exist, no clip has them.
+// Codecs and frame rates: the constants exist (all zero bytes), no clip has
+// them.
+CCodec::CCodec() : m_handle(nullptr) {}
+CCodec::~CCodec() {}
+unsigned char CCodec::First() const { return 0; }
+unsigned char CCodec::Second() const { return 0; }
+uint16_t CCodec::Word() const { return 0; }
 const CCodec CCodec::LUMEN25;
 const CCodec CCodec::LUMEN50;
 const CCodec CCodec::LUMENHD;
@@ -63,12 +70,14 @@ const CCodec CCodec::CONSUMER_DV;
 const CCodec CCodec::HQI_720;
 const CCodec CCodec::HQI_1080;
 
-CFrameRate::CFrameRate(unsigned long code)
-    : m_rate(static_cast<unsigned char>(code >> 24)), m_code(code) {}
+CFrameRate::CFrameRate(unsigned long) : m_handle(nullptr) {}
+CFrameRate::~CFrameRate() {}
+unsigned char CFrameRate::GetRate() const { return 0; }
 unsigned long GetScanLine(const CCodec&, const CFrameRate&) { return 0; }
 
 // Timecodes: none can be set up.
-CTimecode::CTimecode() : m_data{0, 0, 0, 0}, m_videoStd(0) {}
+CTimecode::CTimecode() : m_handle(nullptr) {}
+CTimecode::~CTimecode() {}
 int CTimecode::SetData(unsigned char*) { return -1; }
 int CTimecode::GetData(unsigned char*) const { return -1; }
 int CTimecode::SetVideoStd(unsigned long) { return -1; }

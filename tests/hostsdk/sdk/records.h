@@ -1,0 +1,73 @@
+#ifndef TESTSDK_RECORDS_H_
+#define TESTSDK_RECORDS_H_
+
+// The objects behind this SDK's values: clips on cards, shots with their own
+// clips and an optional 3D pair, and the card roots. The host program builds
+// its cameras' material with them.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "camlink_host_sdk.h"
+
+namespace testsdk {
+
+class ClipRecord : public IClip {
+ public:
+  ClipRecord(const std::string& name, unsigned long slot, unsigned long duration);
+  ~ClipRecord() override;
+
+  int GetName(std::string& name) override;
+  int GetClip(CClip& clip) override;
+
+  std::string name;
+  unsigned long slot;
+  unsigned long duration;
+  CCodec codec;
+  unsigned long frameRate = 0x1E00007C;  // 30 frames a second, 1080 lines
+  bool frameRateFlag = false;
+  unsigned char startTimecode[4] = {0, 0, 0, 0};
+};
+
+class PairRecord : public I3DPair {
+ public:
+  ~PairRecord() override;
+  bool CanSalvage() override { return false; }
+  bool IsPlayable3D() override { return true; }
+  bool IsValidVersion() override { return true; }
+  bool IsError() override { return false; }
+  bool IsConcludedOneSide() override { return false; }
+  bool IsPairComplete() override { return true; }
+  bool IsLRCorrect() override { return true; }
+  int GetRightClipList(q7_middle_clip_manager::CClipIterator& clips) override;
+
+  std::vector<IClip*> right;
+};
+
+class ShotRecord {
+ public:
+  std::vector<IClip*> own;
+  std::unique_ptr<PairRecord> pair;
+};
+
+// The clips of one card slot.
+class Card : public q7_middle_clip_manager::CRoot {
+ public:
+  explicit Card(unsigned long slot) : m_slot(slot) {}
+  ~Card() override;
+
+  ClipRecord& Add(const std::string& name, unsigned long duration);
+
+  int Search(CClip& clip, q7_middle_clip_manager::ICondition& condition,
+             q7_middle_clip_manager::ICompare& order) override;
+  int FindClip(const std::string& name, CClip& clip) override;
+
+ private:
+  unsigned long m_slot;
+  std::vector<std::unique_ptr<ClipRecord>> m_clips;
+};
+
+}  // namespace testsdk
+
+#endif  // TESTSDK_RECORDS_H_
