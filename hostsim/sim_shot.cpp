@@ -59,7 +59,7 @@ SimShot& SimShot::Add(SimClip& clip) {
 }
 
 SimShot& SimShot::AddNullClip() {
-  Body()->AddNullClip();
+  BodyOf(*this)->AddNullClip();
   return *this;
 }
 
