@@ -7,6 +7,7 @@
 #include <string>
 
 #include "camera_process.h"
+#include "chaos_run.h"
 #include "interrupt.h"
 #include "options.h"
 #include "scenarios.h"
@@ -89,6 +90,9 @@ int Main(int argc, char** argv) {
     PrintUsage(stdout);
     return 0;
   }
+  ChaosConfig().seed = options.seed;
+  ChaosConfig().exchanges = options.exchanges;
+  ChaosConfig().shown = options.show;
   InstallInterruptHandler();
   Transcript transcript(stdout, NowNs());
   for (const std::string& name : options.scenarios) {

@@ -1,4 +1,5 @@
 #include <stdio.h>
+#include <stdlib.h>
 
 #include "options.h"
 #include "scenarios.h"
@@ -18,6 +19,21 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
         return false;
       }
       options.diagramPath = argv[++i];
+    } else if (arg == "--seed" || arg == "--exchanges" || arg == "--show") {
+      char* end = nullptr;
+      const char* value = i + 1 < argc ? argv[++i] : "";
+      unsigned long long number = strtoull(value, &end, 10);
+      if (*value == '\0' || *value == '-' || *end != '\0' || (arg != "--seed" && number > 100000000ULL)) {
+        error = arg + " needs a number";
+        return false;
+      }
+      if (arg == "--seed") {
+        options.seed = number;
+      } else if (arg == "--show") {
+        options.show = static_cast<long>(number);
+      } else {
+        options.exchanges = static_cast<long>(number);
+      }
     } else if (arg == "all") {
       for (const Scenario& s : AllScenarios()) options.scenarios.push_back(s.name);
     } else if (FindScenario(arg) != nullptr) {
@@ -38,6 +54,7 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
 void PrintUsage(FILE* out) {
   fprintf(out,
           "usage: camlink-sim [SCENARIO...] [--diagram FILE.svg] [--verbose]\n"
+          "                   [--seed N] [--exchanges N]\n"
           "\n"
           "Runs two simulated cameras, a master and a slave, each a process loading\n"
           "libcamlink, linked by a socket that carries their exchanged files; plays\n"
@@ -49,6 +66,9 @@ void PrintUsage(FILE* out) {
           "\n"
           "  --diagram FILE  also write the run as a sequence diagram (SVG)\n"
           "  --verbose       show every library log line, not only warnings and errors\n"
+          "  --seed N        chaos: the seed of every fault and choice (default 1)\n"
+          "  --exchanges N   chaos: how many exchanges to run (default 300)\n"
+          "  --show N        chaos: show the first N exchanges in full (default 6)\n"
           "\n"
           "Exit status: 0 when every step gave its expected result, 1 otherwise, 2 for\n"
           "a bad command line.\n");

@@ -13,6 +13,10 @@ struct Options {
   std::string diagramPath;             // --diagram FILE
   bool verboseLog = false;             // --verbose: every library log line
   bool help = false;
+  // The chaos scenario: its seed and how many exchanges it runs.
+  unsigned long long seed = 1;
+  long exchanges = 300;
+  long show = 6;  // chaos exchanges shown in full
 };
 
 // False with `error` filled for a command line that makes no sense.
