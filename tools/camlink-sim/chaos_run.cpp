@@ -113,6 +113,11 @@ void ChaosRun::Exchange(long index) {
   int road = static_cast<int>(m_random.Below(kRoadCount));
   ++m_roads[RoadName(road)];
   bool shown = index < m_settings.shown;
+  if (index == m_settings.shown) {
+    // A long run stays readable, and its diagram small: the rest is figures.
+    m_s.Section("Exchanges " + Str(index + 1) + " to " + Str(m_settings.exchanges) +
+                ": shown only when they fail; the figures follow at the end");
+  }
   m_s.SetQuiet(!shown);
   if (shown) m_s.Section("Exchange " + Str(index + 1) + ": " + RoadName(road));
   if (road == kMasterNotes || road == kSlaveNotes) {

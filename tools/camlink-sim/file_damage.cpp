@@ -22,6 +22,15 @@ int ValueClass(char c) {
 
 int ClassAt(const std::string& text, size_t at) { return at < text.size() ? ValueClass(text[at]) : 0; }
 
+// Inside a line's tag ("[RESP]"): letters there name the line, they are no value.
+bool InTag(const std::string& text, size_t at) {
+  size_t start = at == 0 ? 0 : text.rfind('\n', at - 1);
+  start = start == std::string::npos ? 0 : (at == 0 ? 0 : start + 1);
+  if (start >= text.size() || text[start] != '[') return false;
+  size_t close = text.find(']', start);
+  return close == std::string::npos || at <= close;
+}
+
 std::string Shown(char c) {
   if (c == '\n') return "'\\n'";
   unsigned char u = static_cast<unsigned char>(c);
@@ -92,6 +101,7 @@ Damage ApplyDamage(FaultKind kind, const std::string& content, uint32_t a, uint3
     default:
       break;
   }
+  if (InTag(content, at)) d.withinValue = false;
   return d;
 }
 
