@@ -197,6 +197,13 @@ void ChaosRun::TakeAnswers(const std::string& type, const std::vector<ChaosAnswe
           ++m_outcomes["late answer refused"];
         } else if (ok || answer.sent.damage.empty()) {
           std::string read = Fields(resp, {"resp", "respSub"});
+          bool failureAsSuccess = ok && !answer.sent.damage.empty() &&
+                                  answer.wroteResp.compare(0, 3, "-1 ") == 0 && read.compare(0, 2, "0 ") == 0;
+          if (failureAsSuccess) {
+            // Worth its own count: the master believes a command done that failed.
+            Undetectable("a damaged failure answer reads as success (a completion file has no check "
+                         "of its own, and one without its result line reads as result 0)");
+          }
           JudgeRead(answer.sent, ok, answer.wroteResp, read, "RespCmd", true);
           if (ok) accepted.push_back(read);
         } else {
