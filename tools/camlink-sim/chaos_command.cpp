@@ -17,8 +17,6 @@ const std::vector<FaultKind> kFileFaults = {
     FaultKind::kDrop, FaultKind::kDuplicate, FaultKind::kDelay, FaultKind::kTruncate,
     FaultKind::kFlip, FaultKind::kInsert,    FaultKind::kRemove};
 
-std::string Str(long long n) { return std::to_string(n); }
-
 std::string Fields(const Record& r, const std::vector<std::string>& names) {
   std::string out;
   for (const std::string& name : names) out += (out.empty() ? "" : " ") + r.Get(name);

@@ -16,8 +16,6 @@ const std::vector<FaultKind> kNoteFaults = {
 
 const char* const kSettings[] = {"REC,HD,LPCM", "REC,SD,AAC", "PB,HD,LPCM", "REC,4K,LPCM"};
 
-std::string Str(long long n) { return std::to_string(n); }
-
 std::string Words(const std::string& setting) {
   std::string words = setting;
   for (char& c : words) c = c == ',' ? ' ' : c;
@@ -53,12 +51,6 @@ void ChaosRun::SlotsOf(bool master, bool withInfo, std::string (&slots)[2]) cons
     if (free >= 0) status.rtFree = free;
     slots[slot] = withInfo ? CardSummary(info, status) : StatusSummary(status);
   }
-}
-
-std::string ChaosRun::Statuses(bool master) const {
-  std::string slots[2];
-  SlotsOf(master, false, slots);
-  return slots[0] + " " + slots[1];
 }
 
 void ChaosRun::JudgeCards(const Sent& sent, long mask, const std::string (&wrote)[2], const Record& read,

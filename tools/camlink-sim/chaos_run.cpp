@@ -13,8 +13,6 @@ namespace {
 const uint32_t kFaultPercent = 33;
 const size_t kViolationsShown = 20;
 
-std::string Str(long long n) { return std::to_string(n); }
-
 }  // namespace
 
 ChaosSettings& ChaosConfig() {

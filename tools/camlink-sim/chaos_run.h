@@ -33,6 +33,8 @@ namespace camsim {
 struct ChaosAnswer;
 struct ChaosCommand;
 
+inline std::string Str(long long n) { return std::to_string(n); }
+
 struct ChaosSettings {
   uint64_t seed = 1;
   long exchanges = 300;
@@ -72,7 +74,6 @@ class ChaosRun {
                    std::vector<std::string>& accepted);
   void RunNotes(Side from);
   void Finish();
-  std::string Statuses(bool master) const;
   // The card text's slots as the writer's tables hold them.
   void SlotsOf(bool master, bool withInfo, std::string (&slots)[2]) const;
   // A card text read through `sent`: the whole mask, or each slot that was
