@@ -157,7 +157,7 @@ void ChaosRun::TakeServe(const ChaosCommand& c, const Sent& command, std::vector
   if (!c.slaveFields.empty()) {
     bool read = !serve.Has("read") || serve.GetInt("read", -1) == 0;
     JudgeRead(command, read, c.slaveWants, Fields(serve, c.slaveFields), "the slave's read of " + c.type,
-              c.type != "Cmd_PL");
+              c.type != "Cmd_PL", serve.Has("invalidLines"));
   }
   if (!serve.Has("carried")) return;  // the answer could not be written
   ChaosAnswer answer;
@@ -202,7 +202,7 @@ void ChaosRun::TakeAnswers(const std::string& type, const std::vector<ChaosAnswe
             Undetectable("a damaged failure answer reads as success (a completion file has no check "
                          "of its own, and one without its result line reads as result 0)");
           }
-          JudgeRead(answer.sent, ok, answer.wroteResp, read, "RespCmd", true);
+          JudgeRead(answer.sent, ok, answer.wroteResp, read, "RespCmd", true, resp.Has("invalidLines"));
           if (ok) accepted.push_back(read);
         } else {
           ++m_outcomes["refused (damaged file)"];
@@ -220,7 +220,7 @@ void ChaosRun::TakeAnswers(const std::string& type, const std::vector<ChaosAnswe
         JudgeCards(answer.sent, read.GetInt("code", -1), answer.wroteSlots, read, reader.fields, reader.fn);
       } else {
         JudgeRead(answer.sent, read.GetInt("code", -1) == 0, answer.wroteReader,
-                  Fields(read, reader.fields), reader.fn);
+                  Fields(read, reader.fields), reader.fn, true, read.Has("invalidLines"));
       }
     }
   }

@@ -55,14 +55,17 @@ void ChaosRun::SlotsOf(bool master, bool withInfo, std::string (&slots)[2]) cons
 
 void ChaosRun::JudgeCards(const Sent& sent, long mask, const std::string (&wrote)[2], const Record& read,
                           const std::vector<std::string>& fields, const std::string& reader) {
+  bool flagged = read.Has("invalidLines");
   if (mask == 3 || sent.damage.empty() || mask <= 0) {
     JudgeRead(sent, mask == 3, wrote[0] + " " + wrote[1],
-              read.Get(fields[0]) + " " + read.Get(fields[1]), reader);
+              read.Get(fields[0]) + " " + read.Get(fields[1]), reader, true, flagged);
     return;
   }
   // Part of a damaged text was read: each slot read must still be right.
   for (int slot = 0; slot < 2; ++slot) {
-    if ((mask & (1 << slot)) != 0) JudgeRead(sent, true, wrote[slot], read.Get(fields[slot]), reader);
+    if ((mask & (1 << slot)) != 0) {
+      JudgeRead(sent, true, wrote[slot], read.Get(fields[slot]), reader, true, flagged);
+    }
   }
   ++m_outcomes["refused (damaged file)"];
 }
@@ -174,7 +177,7 @@ void ChaosRun::RunNotes(Side from) {
         JudgeCards(sent[i], code, n.wroteSlots, read, n.fields, n.reader);
       } else if (n.reader == "IsChangeBESetting") {
         if (code == 1) {
-          JudgeRead(sent[i], true, n.wrote, got, n.reader);
+          JudgeRead(sent[i], true, n.wrote, got, n.reader, true, read.Has("invalidLines"));
           m_lastSetting = got;
         } else if (got != "" || (copy == 0 && sent[i].damage.empty() && n.wrote != m_lastSetting)) {
           Violation("IsChangeBESetting missed the change to \"" + n.wrote + "\" (read \"" + got + "\")");
@@ -182,7 +185,7 @@ void ChaosRun::RunNotes(Side from) {
           ++m_outcomes["refused (damaged file)"];
         }
       } else {
-        JudgeRead(sent[i], code == 0, n.wrote, got, n.reader);
+        JudgeRead(sent[i], code == 0, n.wrote, got, n.reader, true, read.Has("invalidLines"));
       }
     }
   }

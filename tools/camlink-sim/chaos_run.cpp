@@ -67,9 +67,10 @@ void ChaosRun::Ambiguous(const std::string& cause) {
 }
 
 void ChaosRun::JudgeRead(const Sent& sent, bool accepted, const std::string& wrote,
-                         const std::string& read, const std::string& what, bool lenient) {
+                         const std::string& read, const std::string& what, bool lenient,
+                         bool flagged) {
   bool damaged = !sent.damage.empty();
-  if (!accepted) {
+  if (!accepted || (damaged && flagged && read != wrote)) {
     if (!damaged) Violation(what + ": an intact " + sent.name + " was refused");
     ++m_outcomes["refused (damaged file)"];
     return;

@@ -95,8 +95,10 @@ class ChaosRun {
   // valid one by design (unknown tags ignored, numbers read as a decimal
   // prefix, a lost line keeps its default); only the play list, which
   // carries its own total, must refuse what it cannot pair as published.
+  // `flagged`: the library logged the file's line as invalid, which tells
+  // the host the file was damaged.
   void JudgeRead(const Sent& sent, bool accepted, const std::string& wrote, const std::string& read,
-                 const std::string& what, bool lenient = true);
+                 const std::string& what, bool lenient = true, bool flagged = false);
 
   Session& m_s;
   ChaosSettings m_settings;

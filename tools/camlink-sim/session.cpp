@@ -94,10 +94,17 @@ void Session::Take(Side side, const Record& record) {
     m_started[static_cast<int>(record.GetInt("id"))] = at;
     return;
   }
+  int index = side == Side::kMaster ? 0 : 1;
   if (kind == "reaction") {
-    m_reactions[side == Side::kMaster ? 0 : 1].push_back(record);
+    // The library's complaints about a file come just before the reaction
+    // to it: they belong to that reaction.
+    Record reaction = record;
+    if (m_invalidLines[index] > 0) reaction.Set("invalidLines", m_invalidLines[index]);
+    m_invalidLines[index] = 0;
+    m_reactions[index].push_back(reaction);
     return;
   }
+  if (kind == "log" && record.Get("text").find("Invalid") != std::string::npos) ++m_invalidLines[index];
   bool fileOrLog = kind == "transfer" || kind == "dropped" || kind == "corrupted" || kind == "held" ||
                    kind == "log";
   if (m_quiet && fileOrLog) return;
