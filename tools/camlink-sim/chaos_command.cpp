@@ -270,7 +270,9 @@ bool ChaosRun::CommandAttemptOf(const ChaosCommand& c, int attempt) {
   TakeAnswers(c.type, answers, true, accepted);
 
   Record wait = m_s.Call(kMaster, "WaitWithin", {c.type, kDeadlineMs});
-  bool cancelled = wait.Get("cancelled") == "yes";
+  // The cancel took effect only when it found the entry: a wait that ended
+  // just as the deadline passed has already taken its answer.
+  bool cancelled = wait.Get("cancelled") == "yes" && wait.GetInt("deleted", -1) == 0;
   int code = static_cast<int>(wait.GetInt("code", -1));
   std::string got = Fields(wait, {"resp", "respSub"});
   if (wait.Get("endedInBound") != "yes") Violation("the library's wait did not end after the cancel");
