@@ -54,12 +54,16 @@ TEST_F(HostileLinkTest, DelayedFileGoesOnlyWhenReleased) {
   EXPECT_EQ(next.released, 0);  // a delayed file waits for its release, not for the next file
   EXPECT_EQ(Names(1), std::vector<std::string>{"N_SlaveUp"});
   m_hostile->ClearFaults();  // forgets faults, not held files
-  EXPECT_EQ(m_hostile->ReleaseHeld(), 1);
+  m_hostile->FaultNext("N_SlaveUp", FaultKind::kDelay, 0, 0);
+  EXPECT_EQ(m_hostile->Carry("N_SlaveUp").outcome, "held");
+  EXPECT_EQ(m_hostile->ReleaseHeld("Cmd_Seek.cmp"), 1);  // only the file of that name
   std::vector<Arrival> arrivals = Arrivals(2);
   ASSERT_EQ(arrivals.size(), 2u);
   EXPECT_EQ(arrivals[1].name, "Cmd_Seek.cmp");
   EXPECT_EQ(arrivals[1].content, "[CMD] Cmd_Seek\n[RESP] 0\n");
-  EXPECT_EQ(m_hostile->ReleaseHeld(), 0);
+  EXPECT_EQ(m_hostile->ReleaseHeld("Cmd_Seek.cmp"), 0);
+  EXPECT_EQ(m_hostile->ReleaseHeld(), 1);
+  EXPECT_EQ(Names(3), (std::vector<std::string>{"N_SlaveUp", "Cmd_Seek.cmp", "N_SlaveUp"}));
 }
 
 TEST_F(HostileLinkTest, ReorderedFileGoesRightAfterTheNextOne) {

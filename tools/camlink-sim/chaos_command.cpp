@@ -248,7 +248,7 @@ bool ChaosRun::CommandAttemptOf(const ChaosCommand& c, int attempt) {
   if (stale) {
     std::vector<ChaosAnswer> staleAnswers(1);
     staleAnswers[0].sent.name = c.type + ".cmp";
-    staleAnswers[0].sent.copies = static_cast<int>(m_s.Call(kSlave, "ReleaseHeld").GetInt("code", 0));
+    staleAnswers[0].sent.copies = static_cast<int>(m_s.Call(kSlave, "ReleaseHeld", {c.type + ".cmp"}).GetInt("code", 0));
     staleAnswers[0].wroteResp = m_staleResp;
     staleAnswers[0].wroteReader = m_staleWrote;
     staleAnswers[0].resultForm = m_staleResultForm;
@@ -259,7 +259,7 @@ bool ChaosRun::CommandAttemptOf(const ChaosCommand& c, int attempt) {
       Ambiguous("the late answer of a cancelled " + c.type + " was taken for the next " + c.type +
                 " (answers match commands by type alone)");
     }
-    command.copies = static_cast<int>(m_s.Call(kMaster, "ReleaseHeld").GetInt("code", 0));
+    command.copies = static_cast<int>(m_s.Call(kMaster, "ReleaseHeld", {c.type}).GetInt("code", 0));
     command.outcome = "sent";
   }
   std::vector<ChaosAnswer> answers;
@@ -294,7 +294,7 @@ bool ChaosRun::CommandAttemptOf(const ChaosCommand& c, int attempt) {
 
   // What comes late: the held command, then any answer held back.
   if (command.outcome == "held") {
-    command.copies = static_cast<int>(m_s.Call(kMaster, "ReleaseHeld").GetInt("code", 0));
+    command.copies = static_cast<int>(m_s.Call(kMaster, "ReleaseHeld", {c.type}).GetInt("code", 0));
     std::vector<ChaosAnswer> late;
     for (int copy = 0; copy < command.copies; ++copy) TakeServe(c, command, late);
     if (!late.empty()) late[0].sent.fault = answerFault;
@@ -311,7 +311,7 @@ bool ChaosRun::CommandAttemptOf(const ChaosCommand& c, int attempt) {
       m_staleResultForm = held.resultForm;
     } else {
       std::vector<ChaosAnswer> late(1, held);
-      late[0].sent.copies = static_cast<int>(m_s.Call(kSlave, "ReleaseHeld").GetInt("code", 0));
+      late[0].sent.copies = static_cast<int>(m_s.Call(kSlave, "ReleaseHeld", {c.type + ".cmp"}).GetInt("code", 0));
       late[0].sent.damage.clear();
       TakeAnswers(c.type, late, false, accepted);
     }

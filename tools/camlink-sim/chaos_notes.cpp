@@ -160,7 +160,7 @@ void ChaosRun::RunNotes(Side from) {
       reorderHeld = false;
     }
   }
-  if (reorderHeld) sent[0].copies = static_cast<int>(m_s.Call(from, "ReleaseHeld").GetInt("code", 0));
+  if (reorderHeld) sent[0].copies = static_cast<int>(m_s.Call(from, "ReleaseHeld", {notes[0].file}).GetInt("code", 0));
 
   for (size_t i = 0; i < notes.size(); ++i) {
     const Note& n = notes[i];

@@ -169,7 +169,7 @@ void ChaosRun::Finish() {
   if (!m_staleType.empty()) {
     // The last stale answer lands with nothing of its type queued.
     m_violations.clear();
-    m_s.Call(kSlave, "ReleaseHeld");
+    m_s.Call(kSlave, "ReleaseHeld", {m_staleType + ".cmp"});
     Record resp;
     if (m_s.TakeReaction(kMaster, m_staleType + ".cmp", "RespCmd", resp) && resp.GetInt("code", -1) == 0) {
       Violation("RespCmd took a late " + m_staleType + ".cmp though nothing was queued");

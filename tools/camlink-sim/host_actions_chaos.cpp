@@ -40,8 +40,9 @@ void CameraHost::RegisterChaosActions() {
     return Reply("transport: forget the faults not yet used", 0);
   });
 
-  Add("ReleaseHeld", [this](const Args&) {
-    return Reply("transport: let the held files go", m_hostile.ReleaseHeld());
+  // ReleaseHeld NAME: lets the held files of that name go.
+  Add("ReleaseHeld", [this](const Args& a) {
+    return Reply("transport: let the held " + a.Text(0) + " go", m_hostile.ReleaseHeld(a.Text(0)));
   });
 
   // Serve 1: the slave answers every command itself from now on.

@@ -68,10 +68,10 @@ CarryReport HostileLink::Carry(const std::string& name, int* dropError) {
   return report;
 }
 
-int HostileLink::SendHeld(bool onlyReordered) {
+int HostileLink::SendHeld(bool onlyReordered, const std::string& name) {
   int sent = 0;
   for (auto it = m_held.begin(); it != m_held.end();) {
-    if (onlyReordered && !it->untilNext) {
+    if ((onlyReordered && !it->untilNext) || (!name.empty() && it->name != name)) {
       ++it;
       continue;
     }
@@ -81,9 +81,9 @@ int HostileLink::SendHeld(bool onlyReordered) {
   return sent;
 }
 
-int HostileLink::ReleaseHeld() {
+int HostileLink::ReleaseHeld(const std::string& name) {
   std::lock_guard<std::mutex> lock(m_mutex);
-  return SendHeld(false);
+  return SendHeld(false, name);
 }
 
 void HostileLink::ClearFaults() {

@@ -36,8 +36,9 @@ class HostileLink {
   void FaultNext(const std::string& name, FaultKind kind, uint32_t a, uint32_t b);
   // Carries the file `name`; `dropError` as LinkTransport::Carry gives it.
   CarryReport Carry(const std::string& name, int* dropError = nullptr);
-  // Sends every held file, in the order they were held; how many went.
-  int ReleaseHeld();
+  // Sends the held files named `name` (every held file when empty), in the
+  // order they were held; how many went.
+  int ReleaseHeld(const std::string& name = "");
   // Forgets the faults not yet used; held files stay held.
   void ClearFaults();
 
@@ -51,7 +52,7 @@ class HostileLink {
     bool untilNext;  // reordered: goes right after the next file
   };
   bool TakeFault(const std::string& name, Fault& fault);
-  int SendHeld(bool onlyReordered);
+  int SendHeld(bool onlyReordered, const std::string& name = "");
 
   LinkTransport& m_transport;
   std::mutex m_mutex;
