@@ -85,6 +85,7 @@ void CameraHost::RegisterActions() {
   Register3DActions();
   RegisterSyncActions();
   RegisterNotificationActions();
+  RegisterChaosActions();
 }
 
 void CameraHost::Add(const std::string& name, Action action, bool background) {
@@ -119,13 +120,17 @@ void CameraHost::SendReaction(Record reaction) {
 
 void CameraHost::CarryInto(Record& reply, const std::string& name) {
   int error = 0;
-  CarryOutcome outcome = m_transport.Carry(name, &error);
-  reply.Set("carried", outcome == CarryOutcome::kSent      ? "sent"
-                       : outcome == CarryOutcome::kDropped ? "dropped"
-                                                           : "failed");
+  CarryReport report = m_hostile.Carry(name, &error);
+  reply.Set("carried", report.outcome).Set("copies", report.copies);
+  if (report.released > 0) reply.Set("released", report.released);
+  if (report.outcome == "damaged") {
+    reply.Set("damage", report.damage.what).Set("withinValue", report.damage.withinValue)
+        .Set("damageKind", FaultKindName(report.fault));
+  }
   // The master's host learns of its own lost command from its transport and
-  // reports the failed exchange, naming the completion file it expected.
-  bool lostCommand = outcome == CarryOutcome::kDropped && IsMasterSide() &&
+  // reports the failed exchange, naming the completion file it expected. A
+  // loss without a word it cannot know of: its own deadline ends the wait.
+  bool lostCommand = report.outcome == "dropped" && error != 0 && IsMasterSide() &&
                      name.compare(0, 4, "Cmd_") == 0 && name.find('.') == std::string::npos;
   if (lostCommand) ReactToLostCompletion(name + ".cmp", error);
 }

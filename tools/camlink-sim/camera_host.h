@@ -25,6 +25,7 @@
 #include "camera_library.h"
 #include "camlink/link_if.h"
 #include "camlink/link_mgr.h"
+#include "hostile_link.h"
 #include "link_transport.h"
 #include "record.h"
 #include "reporter.h"
@@ -82,6 +83,7 @@ class CameraHost {
   void Register3DActions();
   void RegisterSyncActions();
   void RegisterNotificationActions();
+  void RegisterChaosActions();
   void Add(const std::string& name, Action action, bool background = false);
   void Handle(const Message& request);
   Record Run(const ActionEntry& entry, const std::string& name, const Args& args);
@@ -107,6 +109,14 @@ class CameraHost {
   void ReactToCommand(const std::string& name);
   void ReadCardInfo(const std::string& name);
   void ReadCardStat(const std::string& name);
+  // The slave host serving a command at once, as a camera application does:
+  // reads it, carries it out (a delete or salvage only once), answers.
+  void ServeCommand(LK_CMD_TYPE type, Record& reaction);
+  void ServeDelete(Record& reaction);
+  void ServeSalvage(Record& reaction);
+  void ServeAnswer(LK_CMD_TYPE type, Record& reaction);
+  void AnswerInto(Record& reaction, LK_CMD_TYPE type, int resp, unsigned long respSub);
+  void AnswerTextInto(Record& reaction, LK_CMD_TYPE type, const std::string& text);
 
   CameraConfig m_config;
   CLinkMgr& m_mgr;
@@ -114,6 +124,7 @@ class CameraHost {
   CameraLibrary m_library;
   Reporter m_reporter;
   LinkTransport m_transport;
+  HostileLink m_hostile{m_transport};
   std::map<std::string, ActionEntry> m_actions;
 
   // Host state shared by the serving thread, the arrival thread and the waits.
@@ -124,6 +135,13 @@ class CameraHost {
   int m_requestedShot = 0;            // slave: the shot number last asked for
   CClip m_foundForDelete;             // slave: the clip a delete command names
   std::vector<std::thread> m_waits;
+  // Slave, serving commands by itself: what it has carried out since the
+  // simulator last said a new operation begins, and how often.
+  bool m_autoServe = false;
+  std::map<std::string, int> m_done;      // operation -> the result it answered
+  std::map<std::string, int> m_carriedOut;
+  unsigned long m_served = 0;
+  int m_ownVersion[2] = {0, 0};  // which card each slot holds, as last reported
 };
 
 }  // namespace camsim

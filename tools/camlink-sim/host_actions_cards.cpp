@@ -32,6 +32,10 @@ void CameraHost::RegisterCardActions() {
     bool master = IsMasterSide();
     int result = master ? m_mgr.ChangeMasterCardInfo(slot, info, status)
                         : m_mgr.ChangeSlaveCardInfo(slot, info, status);
+    if (result == 0 && slot >= 0 && slot < 2) {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      m_ownVersion[slot] = static_cast<int>(a.Int(1));
+    }
     Record reply = Reply(std::string(master ? "ChangeMasterCardInfo(" : "ChangeSlaveCardInfo(") +
                              std::to_string(slot) + ", " + info.cardId + ")",
                          result);

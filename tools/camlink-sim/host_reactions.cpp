@@ -43,8 +43,10 @@ void CameraHost::ReactToCommand(const std::string& name) {
   std::string path = PathOf(name);
   LinkQueue q = LinkQueue();
   int result = m_mgr.RequestCmd(&path[0], q);
-  SendReaction(Reaction(name, "RequestCmd", "RequestCmd(" + name + ")", result)
-                   .Set("type", TypeName(q.type)));
+  Record reaction = Reaction(name, "RequestCmd", "RequestCmd(" + name + ")", result)
+                        .Set("type", TypeName(q.type));
+  if (m_autoServe && result == 0) ServeCommand(q.type, reaction);
+  SendReaction(reaction);
 }
 
 void CameraHost::ReactToCompletion(const std::string& name, LK_CMD_TYPE type) {

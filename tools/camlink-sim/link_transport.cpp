@@ -111,12 +111,14 @@ CarryOutcome LinkTransport::Carry(const std::string& name, int* dropError) {
                         .Set("removed", rule.from).Set("inserted", rule.to)
                         .Set("applied", at != std::string::npos));
   }
-  if (!Send({"file", name, content, std::to_string(NowNs())})) {
-    m_reporter.Send(Record("link-error").Set("at", NowNs()).Set("file", name)
-                        .Set("text", "the link did not take the file"));
-    return CarryOutcome::kFailed;
-  }
-  return CarryOutcome::kSent;
+  return SendFile(name, content) ? CarryOutcome::kSent : CarryOutcome::kFailed;
+}
+
+bool LinkTransport::SendFile(const std::string& name, const std::string& content) {
+  if (Send({"file", name, content, std::to_string(NowNs())})) return true;
+  m_reporter.Send(Record("link-error").Set("at", NowNs()).Set("file", name)
+                      .Set("text", "the link did not take the file"));
+  return false;
 }
 
 bool LinkTransport::WriteArrived(const std::string& name, const std::string& content) {

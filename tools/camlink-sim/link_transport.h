@@ -39,6 +39,14 @@ class LinkTransport {
   // When a fault rule drops it, `dropError` receives the rule's transfer error.
   CarryOutcome Carry(const std::string& name, int* dropError = nullptr);
 
+  // Sends `content` as the file `name`, bypassing the fault rules; false (and
+  // a link error reported) when the link does not take it.
+  bool SendFile(const std::string& name, const std::string& content);
+  Reporter& Reports() { return m_reporter; }
+  const std::string& Dir() const { return m_dir; }
+  const std::string& Self() const { return m_self; }
+  const std::string& Peer() const { return m_peer; }
+
   // Fault rules, each for the next outgoing file of that name. False when
   // too many rules wait already.
   bool DropNext(const std::string& name, int error);

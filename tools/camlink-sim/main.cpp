@@ -9,6 +9,7 @@
 #include <string>
 
 #include "camera_process.h"
+#include "chaos_run.h"
 #include "interrupt.h"
 #include "options.h"
 #include "remote_link.h"
@@ -97,6 +98,9 @@ int Main(int argc, char** argv) {
     PrintUsage(stdout);
     return 0;
   }
+  ChaosConfig().seed = options.seed;
+  ChaosConfig().exchanges = options.exchanges;
+  ChaosConfig().shown = options.show;
   InstallInterruptHandler();
   if (options.camera == "slave") return RunSlaveProgram(options);
   Transcript transcript(stdout, NowNs());

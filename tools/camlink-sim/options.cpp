@@ -1,4 +1,5 @@
 #include <stdio.h>
+#include <stdlib.h>
 
 #include "options.h"
 #include "scenarios.h"
@@ -52,6 +53,21 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
       if (arg == "--camera") options.camera = value;
       if (arg == "--listen" && !(listen = ParseEndpoint(value, options.listen, error))) return false;
       if (arg == "--connect" && !(connect = ParseEndpoint(value, options.connect, error))) return false;
+    } else if (arg == "--seed" || arg == "--exchanges" || arg == "--show") {
+      char* end = nullptr;
+      const char* value = i + 1 < argc ? argv[++i] : "";
+      unsigned long long number = strtoull(value, &end, 10);
+      if (*value == '\0' || *value == '-' || *end != '\0' || (arg != "--seed" && number > 100000000ULL)) {
+        error = arg + " needs a number";
+        return false;
+      }
+      if (arg == "--seed") {
+        options.seed = number;
+      } else if (arg == "--show") {
+        options.show = static_cast<long>(number);
+      } else {
+        options.exchanges = static_cast<long>(number);
+      }
     } else if (arg == "all") {
       for (const Scenario& s : AllScenarios()) options.scenarios.push_back(s.name);
     } else if (FindScenario(arg) != nullptr) {
@@ -73,6 +89,7 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
 void PrintUsage(FILE* out) {
   fprintf(out,
           "usage: camlink-sim [SCENARIO...] [--diagram FILE.svg] [--verbose]\n"
+          "                   [--seed N] [--exchanges N]\n"
           "       camlink-sim --camera slave --listen [ADDR:]PORT [--verbose]\n"
           "       camlink-sim --camera master --connect ADDR:PORT [SCENARIO...] [--diagram FILE.svg]\n"
           "\n"
@@ -86,6 +103,9 @@ void PrintUsage(FILE* out) {
           "\n"
           "  --diagram FILE  also write the run as a sequence diagram (SVG)\n"
           "  --verbose       show every library log line, not only warnings and errors\n"
+          "  --seed N        chaos: the seed of every fault and choice (default 1)\n"
+          "  --exchanges N   chaos: how many exchanges to run (default 300)\n"
+          "  --show N        chaos: show the first N exchanges in full (default 6)\n"
           "\n"
           "One camera per program, for two machines: the slave listens on ADDR:PORT\n"
           "(a bare PORT: the loopback only) and starts a fresh slave camera for each\n"

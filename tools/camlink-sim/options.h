@@ -22,6 +22,10 @@ struct Options {
   std::string camera;
   Endpoint listen;   // --listen, the slave's
   Endpoint connect;  // --connect, the master's: where the slave listens
+  // The chaos scenario: its seed and how many exchanges it runs.
+  unsigned long long seed = 1;
+  long exchanges = 300;
+  long show = 6;  // chaos exchanges shown in full
 };
 
 // False with `error` filled for a command line that makes no sense.

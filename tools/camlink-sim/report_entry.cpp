@@ -7,7 +7,11 @@ Entry EntryOfReport(const std::string& camera, const Record& record) {
   Entry e{Entry::kNote};
   e.atNs = record.GetInt("at", NowNs());
   e.camera = camera;
-  if (kind == "transfer" || kind == "dropped") {
+  if (kind == "held") {
+    e.camera = record.Get("from");
+    e.title = record.Get("from") + "'s transport holds " + record.Get("file") + " back" +
+              (record.Get("reorder") == "yes" ? " until its next file has gone" : "");
+  } else if (kind == "transfer" || kind == "dropped") {
     e.kind = kind == "transfer" ? Entry::kTransfer : Entry::kDropped;
     e.camera = record.Get("from");
     e.peer = record.Get("to");
@@ -18,8 +22,9 @@ Entry EntryOfReport(const std::string& camera, const Record& record) {
   } else if (kind == "corrupted") {
     e.kind = Entry::kCorrupted;
     e.title = record.Get("file");
-    e.detail = "\"" + record.Get("removed") + "\" becomes \"" + record.Get("inserted") + "\"" +
-               (record.Get("applied") == "yes" ? "" : " (not found: sent unchanged)");
+    e.detail = record.Has("what") ? record.Get("what")
+               : "\"" + record.Get("removed") + "\" becomes \"" + record.Get("inserted") + "\"" +
+                     (record.Get("applied") == "yes" ? "" : " (not found: sent unchanged)");
   } else if (kind == "log") {
     e.kind = Entry::kLog;
     e.result = record.Get("level");

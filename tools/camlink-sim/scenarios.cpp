@@ -12,6 +12,8 @@ const std::vector<Scenario>& AllScenarios() {
       {"faults", "faults: lost, unknown and malformed files", false, false, false, RunFaults},
       {"faults-timeout", "faults-timeout: a slave that never answers (60 s)", false, false, true,
        RunFaultsTimeout},
+      {"chaos", "chaos: many exchanges of every road over a hostile transport", false, false, false,
+       RunChaos},
   };
   return scenarios;
 }

@@ -27,6 +27,7 @@ void Run3D(Session& s);
 void RunSyncPb(Session& s);
 void RunFaults(Session& s);
 void RunFaultsTimeout(Session& s);
+void RunChaos(Session& s);
 
 // Expected card texts as the other camera reads them.
 std::string CardOf(bool master, int slot, int version);

@@ -91,10 +91,20 @@ void Session::Take(Side side, const Record& record) {
     m_started[static_cast<int>(record.GetInt("id"))] = record.GetInt("at", NowNs());
     return;
   }
+  int index = side == Side::kMaster ? 0 : 1;
   if (kind == "reaction") {
-    m_reactions[side == Side::kMaster ? 0 : 1].push_back(record);
+    // The library's complaints about a file come just before the reaction
+    // to it: they belong to that reaction.
+    Record reaction = record;
+    if (m_invalidLines[index] > 0) reaction.Set("invalidLines", m_invalidLines[index]);
+    m_invalidLines[index] = 0;
+    m_reactions[index].push_back(reaction);
     return;
   }
+  if (kind == "log" && record.Get("text").find("Invalid") != std::string::npos) ++m_invalidLines[index];
+  bool fileOrLog = kind == "transfer" || kind == "dropped" || kind == "corrupted" || kind == "held" ||
+                   kind == "log";
+  if (m_quiet && fileOrLog) return;
   Entry e = EntryOfReport(Name(side), record);
   if (e.kind == Entry::kTransfer) m_crossings[e.title].push_back(e);
   m_pending.push_back(e);
@@ -231,6 +241,70 @@ void Session::ExpectNoMoreArrivals() {
     m_reactions[i].clear();
   }
   FlushBefore(INT64_MAX);
+}
+
+Record Session::Call(Side side, const std::string& action, const std::vector<std::string>& args) {
+  int64_t asked = NowNs();
+  int id = Send(side, action, args);
+  if (!PumpUntil([&] { return m_replies.count(id) != 0; }, kLinkTimeoutMs)) {
+    throw SessionAbort(std::string("the ") + Name(side) + " camera did not answer " + action);
+  }
+  Record got = m_replies[id];
+  m_replies.erase(id);
+  if (!m_quiet) {
+    FlushBefore(asked);
+    Entry e{Entry::kNote};
+    e.atNs = asked;
+    e.camera = Name(side);
+    e.title = std::string(Name(side)) + ": " + ResultText(got).insert(0, got.Get("call") + " = ");
+    m_transcript.Add(e);
+  }
+  return got;
+}
+
+bool Session::TakeReaction(Side side, const std::string& file, const std::string& function,
+                           Record& got, int timeoutMs) {
+  std::deque<Record>& reactions = m_reactions[side == Side::kMaster ? 0 : 1];
+  auto find = [&] {
+    return std::find_if(reactions.begin(), reactions.end(), [&](const Record& r) {
+      return r.Get("file") == file && r.Get("fn") == function;
+    });
+  };
+  if (!PumpUntil([&] { return find() != reactions.end(); }, timeoutMs)) return false;
+  auto it = find();
+  got = *it;
+  reactions.erase(it);
+  if (!m_quiet) {
+    FlushBefore(got.GetInt("at", NowNs()));
+    Entry e{Entry::kNote};
+    e.atNs = got.GetInt("at", NowNs());
+    e.camera = Name(side);
+    e.title = std::string(Name(side)) + " <- " + got.Get("call") + " = " + ResultText(got);
+    m_transcript.Add(e);
+  }
+  return true;
+}
+
+std::vector<Record> Session::LeftoverReactions(Side side, int settleMs) {
+  PumpUntil([] { return false; }, settleMs);
+  std::deque<Record>& reactions = m_reactions[side == Side::kMaster ? 0 : 1];
+  std::vector<Record> left(reactions.begin(), reactions.end());
+  reactions.clear();
+  return left;
+}
+
+void Session::Verdict(bool pass, const std::string& title, const std::string& detail) {
+  AddStep(Side::kMaster, title, pass ? "held" : "violated", detail, false, NowNs());
+}
+
+void Session::Undecided(const std::string& title, const std::string& cause) {
+  FlushBefore(INT64_MAX);
+  Entry e{Entry::kNote};
+  e.atNs = NowNs();
+  e.camera = "sim";
+  e.title = title + ": undecidable, " + cause;
+  if (!m_quiet) m_transcript.Add(e);
+  m_transcript.CountSkipped();
 }
 
 }  // namespace camsim

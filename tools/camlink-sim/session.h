@@ -56,6 +56,27 @@ class Session {
   // True when a started wait has not been finished.
   bool HasOpenWaits() const { return !m_open.empty(); }
 
+  // For long runs that check their own verdicts. Quiet: the files crossing
+  // and the library's lines stay out of the transcript (transport failures
+  // still fail a step).
+  void SetQuiet(bool quiet) { m_quiet = quiet; }
+  bool Quiet() const { return m_quiet; }
+  // A host action whose reply the caller judges; shown as a note unless quiet.
+  Record Call(Side side, const std::string& action, const std::vector<std::string>& args = {});
+  // The host's next reaction `function` to `file`, taken quietly; false when
+  // none came within `timeoutMs`.
+  bool TakeReaction(Side side, const std::string& file, const std::string& function, Record& got,
+                    int timeoutMs = kAnswerTimeoutMs);
+  // Reactions that came and were not taken, after a pause of `settleMs`.
+  std::vector<Record> LeftoverReactions(Side side, int settleMs);
+  // A verdict of the caller's own: a step of the transcript.
+  void Verdict(bool pass, const std::string& title, const std::string& detail);
+  // A check whose verdict the protocol cannot give: neither passed nor
+  // failed, counted as skipped and shown with its cause.
+  void Undecided(const std::string& title, const std::string& cause);
+  // A passed check of a long run, counted without an entry.
+  void CountPassed() { m_transcript.CountPassed(); }
+
  private:
   struct Open {
     Side side;
@@ -76,6 +97,8 @@ class Session {
   Transcript& m_transcript;
   CameraProcess& m_master;
   CameraProcess& m_slave;
+  bool m_quiet = false;
+  int m_invalidLines[2] = {0, 0};  // "Invalid ..." log lines since each side's last reaction
   int m_nextId = 1;
   std::map<int, Record> m_replies;
   std::map<int, int64_t> m_started;

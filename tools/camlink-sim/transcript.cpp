@@ -82,7 +82,11 @@ void Transcript::Add(const Entry& e) {
 }
 
 void Transcript::PrintSummary() {
-  fprintf(m_out, "\n%d passed, %d failed\n", m_passed, m_failed);
+  if (m_skipped > 0) {
+    fprintf(m_out, "\n%d passed, %d failed, %d skipped\n", m_passed, m_failed, m_skipped);
+  } else {
+    fprintf(m_out, "\n%d passed, %d failed\n", m_passed, m_failed);
+  }
   fflush(m_out);
 }
 

@@ -47,8 +47,13 @@ class Transcript {
   void Add(const Entry& entry);
   int Passed() const { return m_passed; }
   int Failed() const { return m_failed; }
+  // Counted without an entry: a long run's passing checks, and checks whose
+  // verdict the protocol itself cannot give (shown as skipped).
+  void CountPassed() { ++m_passed; }
+  void CountSkipped() { ++m_skipped; }
+  int Skipped() const { return m_skipped; }
   const std::vector<Entry>& Entries() const { return m_entries; }
-  // The closing line: "N passed, N failed".
+  // The closing line: "N passed, N failed", and ", N skipped" when any were.
   void PrintSummary();
 
  private:
@@ -59,6 +64,7 @@ class Transcript {
   int64_t m_startNs;
   int m_passed = 0;
   int m_failed = 0;
+  int m_skipped = 0;
   std::vector<Entry> m_entries;
 };
 

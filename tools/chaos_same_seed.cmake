@@ -1,0 +1,18 @@
+# Runs one chaos seed twice and compares what the seed alone decides: the
+# exchanges of each road and the faults of each kind. (Outcomes may differ on
+# a busy machine: an answer can reach a waiting thread after its deadline.)
+set(args chaos --seed 5 --exchanges 150)
+foreach(run 1 2)
+  execute_process(COMMAND ${EMULATOR} ${SIM} ${args} OUTPUT_VARIABLE out${run} RESULT_VARIABLE rc${run})
+  if(NOT rc${run} EQUAL 0)
+    message(FATAL_ERROR "chaos run ${run} failed (${rc${run}}):\n${out${run}}")
+  endif()
+  string(REGEX MATCH "exchanges by road: [^\n]*\n  faults by kind: [^\n]*" draws${run} "${out${run}}")
+  if(draws${run} STREQUAL "")
+    message(FATAL_ERROR "chaos run ${run} printed no figures:\n${out${run}}")
+  endif()
+endforeach()
+if(NOT draws1 STREQUAL draws2)
+  message(FATAL_ERROR "one seed, two runs:\n${draws1}\n---\n${draws2}")
+endif()
+message(STATUS "${draws1}")
