@@ -12,8 +12,8 @@
 # over the loopback, and the script says so. No traffic goes anywhere else.
 set -euo pipefail
 
-# The scenarios run across the two programs.
-scenarios=(3d syncpb)
+# The scenarios run across the two programs (chaos briefly, with a fixed seed).
+scenarios=(3d syncpb chaos --seed 11 --exchanges 150)
 
 master_sim=$1
 slave_sim=$2
