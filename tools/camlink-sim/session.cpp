@@ -137,15 +137,21 @@ void Session::AddStep(Side side, const std::string& title, const std::string& re
   m_transcript.Add(e);
 }
 
-Record Session::Do(Side side, const Want& want, const std::string& action,
-                   const std::vector<std::string>& args) {
-  int64_t asked = NowNs();
+Record Session::Ask(Side side, const std::string& action, const std::vector<std::string>& args,
+                     int timeoutMs) {
   int id = Send(side, action, args);
-  if (!PumpUntil([&] { return m_replies.count(id) != 0; }, kAnswerTimeoutMs)) {
+  if (!PumpUntil([&] { return m_replies.count(id) != 0; }, timeoutMs)) {
     throw SessionAbort(std::string("the ") + Name(side) + " camera did not answer " + action);
   }
   Record got = m_replies[id];
   m_replies.erase(id);
+  return got;
+}
+
+Record Session::Do(Side side, const Want& want, const std::string& action,
+                   const std::vector<std::string>& args) {
+  int64_t asked = NowNs();
+  Record got = Ask(side, action, args, kAnswerTimeoutMs);
   Step(side, got, want, false, asked);
   FlushBefore(INT64_MAX);
   return got;
@@ -245,12 +251,7 @@ void Session::ExpectNoMoreArrivals() {
 
 Record Session::Call(Side side, const std::string& action, const std::vector<std::string>& args) {
   int64_t asked = NowNs();
-  int id = Send(side, action, args);
-  if (!PumpUntil([&] { return m_replies.count(id) != 0; }, kLinkTimeoutMs)) {
-    throw SessionAbort(std::string("the ") + Name(side) + " camera did not answer " + action);
-  }
-  Record got = m_replies[id];
-  m_replies.erase(id);
+  Record got = Ask(side, action, args, kLinkTimeoutMs);
   if (!m_quiet) {
     FlushBefore(asked);
     Entry e{Entry::kNote};

@@ -85,6 +85,10 @@ class Session {
   CameraProcess& Camera(Side side) { return side == Side::kMaster ? m_master : m_slave; }
   static const char* Name(Side side) { return side == Side::kMaster ? "master" : "slave"; }
   int Send(Side side, const std::string& action, const std::vector<std::string>& args);
+  // Sends the action and waits for its reply; a camera silent past `timeoutMs`
+  // aborts the session.
+  Record Ask(Side side, const std::string& action, const std::vector<std::string>& args,
+             int timeoutMs);
   // Takes in whatever the cameras report, until `done` or the deadline.
   template <typename Done>
   bool PumpUntil(Done done, int timeoutMs);
