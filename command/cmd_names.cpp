@@ -32,6 +32,35 @@ int CmdTypeOf(const std::string& name) {
   return 0;
 }
 
+const char* TextAnswerTag(int32_t type) {
+  switch (type) {
+    case LK_CMD_SEEK:
+      return "[SEEKINFO]";
+    case LK_CMD_SHOTINF:
+      return "[SHOTINFO]";
+    case LK_CMD_Q7INF:
+    case LK_CMD_Q7STAT:
+      return "";
+    default:
+      return nullptr;
+  }
+}
+
+bool AnswersWithResultOnly(int32_t type) {
+  switch (type) {
+    case LK_CMD_PL:
+    case LK_CMD_FMT:
+    case LK_CMD_DEL:
+    case LK_CMD_SVG:
+    case LK_CMD_CHKCLIP:
+    case LK_CMD_CHKSUM:
+    case LK_CMD_SERVICELOG:
+      return true;
+    default:
+      return false;
+  }
+}
+
 std::string FileDir() {
   const char* dir = getenv("LK_FILE_DIR");
   if (dir == nullptr || dir[0] == '\0') return kDefaultDir;

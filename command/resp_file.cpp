@@ -79,8 +79,24 @@ int CLinkMgr::RespCmd(char* path, LinkQueue& q, int error) {
       LK_LOG(LK_LOG_ERROR, "%s open err", path);
       return -1;
     }
-    camlink::ReadCmdLines(reader, q, "RespCmd");
+    camlink::CmdLinesSeen seen;
+    camlink::ReadCmdLines(reader, q, "RespCmd", &seen);
     reader.Close();
+    // A damaged answer must not read as success: a result without digits, or
+    // an answer whose "[RESP]" line was lost and that holds no answer text,
+    // would read as 0. Such a file marks nothing; the master's wait goes on
+    // as if it had not come.
+    if (!seen.numberWithoutDigits.empty()) {
+      LK_LOG(LK_LOG_TRACE, "Invalid line(%s)", seen.numberWithoutDigits.c_str());
+      return -1;
+    }
+    const char* textTag = camlink::TextAnswerTag(q.type);
+    bool lostResult = camlink::AnswersWithResultOnly(q.type) ||
+                      (textTag != nullptr && textTag[0] != '\0' && !seen.Has(textTag));
+    if (!seen.Has("[RESP]") && lostResult) {
+      LK_LOG(LK_LOG_ERROR, "No result(%s)", path);
+      return -1;
+    }
     return RespCmdQueue(q);
   }
 

@@ -10,8 +10,24 @@
 #include "link/log.h"
 
 namespace camlink {
+namespace {
 
-void ReadCmdLines(LineReader& reader, LinkQueue& q, const char* function) {
+// An optional sign, then a digit: what every written number starts with.
+bool StartsWithDigits(const std::string& value) {
+  size_t at = value[0] == '-' || value[0] == '+' ? 1 : 0;
+  return at < value.size() && value[at] >= '0' && value[at] <= '9';
+}
+
+}  // namespace
+
+bool CmdLinesSeen::Has(const std::string& tag) const {
+  for (const std::string& t : tags) {
+    if (t == tag) return true;
+  }
+  return false;
+}
+
+void ReadCmdLines(LineReader& reader, LinkQueue& q, const char* function, CmdLinesSeen* seen) {
   try {
     std::string line;
     while (reader.Next(line)) {
@@ -34,6 +50,12 @@ void ReadCmdLines(LineReader& reader, LinkQueue& q, const char* function) {
         q.resp = ParseLongPrefix(value.c_str());
       } else if (tag == "[RESPSUB]") {
         q.respSub = ParseULongPrefix(value.c_str());
+      }
+      if (seen == nullptr) continue;
+      if (!seen->Has(tag)) seen->tags.push_back(tag);
+      bool number = tag == "[RESP]" || tag == "[RESPSUB]";
+      if (number && !StartsWithDigits(value) && seen->numberWithoutDigits.empty()) {
+        seen->numberWithoutDigits = line;
       }
     }
   } catch (const std::exception&) {

@@ -1,6 +1,9 @@
 #ifndef CAMLINK_COMMAND_STRICT_READER_H_
 #define CAMLINK_COMMAND_STRICT_READER_H_
 
+#include <string>
+#include <vector>
+
 #include "camlink/lk_types.h"
 #include "command/line_reader.h"
 
@@ -10,7 +13,18 @@ namespace camlink {
 // q.type, "[RESP]" into q.resp and "[RESPSUB]" into q.respSub, up to the end of
 // the file or its first empty line. Lines of fewer than two words are logged
 // at trace level under `function` and skipped; other tags are ignored.
-void ReadCmdLines(LineReader& reader, LinkQueue& q, const char* function);
+//
+// `seen`, when given, tells what the lines held: the tags of two words that
+// were read, and the first "[RESP]" or "[RESPSUB]" line whose value has no
+// digits. A writer never makes such a value; it is a damaged file, which
+// reads as 0.
+struct CmdLinesSeen {
+  std::vector<std::string> tags;
+  std::string numberWithoutDigits;
+  bool Has(const std::string& tag) const;
+};
+void ReadCmdLines(LineReader& reader, LinkQueue& q, const char* function,
+                  CmdLinesSeen* seen = nullptr);
 
 }  // namespace camlink
 

@@ -112,7 +112,12 @@ class CAMLINK_API CLinkMgr : public CLinkUtil {
   /// `path` into `q` and marks the command answered (RespCmdQueue()). With a
   /// transfer error it marks the command of the type named by `path` with
   /// `resp` -1 and returns -1. -1 also when the file cannot be read or the
-  /// role is wrong.
+  /// role is wrong. A damaged answer marks nothing and returns -1: a
+  /// "[RESP]" or "[RESPSUB]" value without digits ("Invalid line(%s)"), or an
+  /// answer without "[RESP]" that is no answer text either ("No result(%s)",
+  /// the path): the card requests may be answered with any card text,
+  /// "Cmd_Seek" with a "[SEEKINFO]" line, "Cmd_ShotInf" with a "[SHOTINFO]"
+  /// line, every other command only with a result.
   int RespCmd(char* path, LinkQueue& q, int error);
   ///@}
 

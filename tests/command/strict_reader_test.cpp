@@ -22,6 +22,15 @@ class StrictReaderTest : public LinkTest {
     if (result != nullptr) *result = rc;
     return q;
   }
+
+  // The master's answer intake: `content` arrives as the completion file.
+  int MasterTakes(const std::string& content) {
+    std::string path = AnswerPath();
+    WriteFile(path, content);
+    LinkQueue answer = Queue(LK_CMD_NONE);
+    return Mgr().RespCmd(&path[0], answer, 0);
+  }
+  std::string AnswerPath() const { return Path("answer.cmp"); }
 };
 
 TEST_F(StrictReaderTest, TagsAndValues) {
@@ -102,6 +111,76 @@ TEST_F(StrictReaderTest, MasterReadsTheSameWayAndLogsUnderItsOwnName) {
   ASSERT_EQ(Mgr().WaitCmdQueue(sent), 0);
   EXPECT_EQ(sent.resp, 2147483647);
   EXPECT_EQ(sent.respSub, 0xFFFFFFFFUL);
+}
+
+// A completion file damaged on its way must not end the master's wait with a
+// value the slave never wrote, above all not a failure read as success: such
+// a file marks nothing, and the intact answer that follows is still taken.
+TEST_F(StrictReaderTest, DamagedAnswerMarksNothing) {
+  const struct {
+    LK_CMD_TYPE type;
+    const char* damaged;
+    const char* log;  // level error: the path; level trace: the line
+  } cases[] = {
+      // "[RESP] -1" cut short or with its sign or digit changed.
+      {LK_CMD_DEL, "[CMD] Cmd_Del\n[RESP] -", "Invalid line([RESP] -)"},
+      {LK_CMD_DEL, "[CMD] Cmd_Del\n[RESP] -q1\n", "Invalid line([RESP] -q1)"},
+      {LK_CMD_SVG, "[CMD] Cmd_Svg\n[RESP] a1\n", "Invalid line([RESP] a1)"},
+      {LK_CMD_FMT, "[CMD] Cmd_Fmt\n[RESP] -1\n[RESPSUB] x\n", "Invalid line([RESPSUB] x)"},
+      // The result line lost: cut, or its tag damaged.
+      {LK_CMD_DEL, "[CMD] Cmd_Del\n", "No result"},
+      {LK_CMD_DEL, "[CMD] Cmd_Del\n[RESP] ", "No result"},
+      {LK_CMD_CHKCLIP, "[CMD] Cmd_ChkClip\n[RESQ] -1\n", "No result"},
+      {LK_CMD_PL, "[CMD] Cmd_PL\n\n[RESP] -1\n", "No result"},
+      // Neither a result nor the answer text of a command that may have one.
+      {LK_CMD_SEEK, "[CMD] Cmd_Seek\n[RSP] -1\n", "No result"},
+      {LK_CMD_SHOTINF, "[CMD] Cmd_ShotInf\n[PARAM] 5\n", "No result"},
+  };
+  BecomeMaster3D();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.damaged);
+    LinkQueue sent = Queue(c.type);
+    ASSERT_EQ(Mgr().SetCmdQueue(sent, ""), 0);
+    EXPECT_EQ(MasterTakes(c.damaged), -1);
+    if (std::string(c.log) == "No result") {
+      EXPECT_EQ(LogCount(hostsim::kError, "RespCmd", "No result(" + AnswerPath() + ")"), 1);
+    } else {
+      EXPECT_EQ(LogCount(hostsim::kTrace, "RespCmd", c.log), 1);
+    }
+    std::string name = CLinkUtil().GetCmdName(sent);
+    ASSERT_EQ(MasterTakes("[CMD] " + name + "\n[RESP] -1\n"), 0);
+    ASSERT_EQ(Mgr().WaitCmdQueue(sent), 0);
+    EXPECT_EQ(sent.resp, -1);
+    EXPECT_EQ(LogCount(hostsim::kInfo, "RespCmdQueue", "Resp " + name + " -1"), 1);
+    hostsim::SimLog::Clear();
+  }
+}
+
+// What a slave writes is still taken: signs and trailing text around digits,
+// and text answers, which carry no result line.
+TEST_F(StrictReaderTest, AnswersAWriterMakesAreTaken) {
+  const struct {
+    LK_CMD_TYPE type;
+    const char* content;
+    int resp;
+  } cases[] = {
+      {LK_CMD_FMT, "[CMD] Cmd_Fmt\n[RESP] +3\n", 3},
+      {LK_CMD_FMT, "[CMD] Cmd_Fmt\n[RESP] -1x\n", -1},
+      {LK_CMD_Q7STAT, "[CMD] Cmd_Q7Stat\n[PARAM] 0\n[CARDSTAT] 1 1 1 0 0 100 50 0\n", 0},
+      {LK_CMD_Q7INF, "[CMD] Cmd_Q7Inf\n", 0},  // no card to tell of
+      {LK_CMD_SHOTINF, "[CMD] Cmd_ShotInf\n[PARAM] 5\n[SHOTINFO] 1 2 3 4 300 3 33554556 0 2\n", 0},
+      {LK_CMD_SEEK, "[CMD] Cmd_Seek\n[PARAM] 3\n[SEEKINFO] 900 120\n", 0},
+      {LK_CMD_SHOTINF, "[CMD] Cmd_ShotInf\n[RESP] -1\n", -1},
+  };
+  BecomeMaster3D();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.content);
+    LinkQueue sent = Queue(c.type);
+    ASSERT_EQ(Mgr().SetCmdQueue(sent, ""), 0);
+    ASSERT_EQ(MasterTakes(c.content), 0);
+    ASSERT_EQ(Mgr().WaitCmdQueue(sent), 0);
+    EXPECT_EQ(sent.resp, c.resp);
+  }
 }
 
 }  // namespace

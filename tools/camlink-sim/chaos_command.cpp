@@ -197,10 +197,10 @@ void ChaosRun::TakeAnswers(const std::string& type, const std::vector<ChaosAnswe
           std::string read = Fields(resp, {"resp", "respSub"});
           bool failureAsSuccess = ok && !answer.sent.damage.empty() &&
                                   answer.wroteResp.compare(0, 3, "-1 ") == 0 && read.compare(0, 2, "0 ") == 0;
-          if (failureAsSuccess) {
-            // Worth its own count: the master believes a command done that failed.
-            Undetectable("a damaged failure answer reads as success (a completion file has no check "
-                         "of its own, and one without its result line reads as result 0)");
+          if (failureAsSuccess && !answer.sent.withinValue) {
+            // The master would believe a command done that failed.
+            Violation("RespCmd took the failure answer " + answer.sent.name + " damaged (" +
+                      answer.sent.damage + ") for success");
           }
           JudgeRead(answer.sent, ok, answer.wroteResp, read, "RespCmd", true, resp.Has("invalidLines"));
           if (ok) accepted.push_back(read);
