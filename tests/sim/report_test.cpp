@@ -6,6 +6,7 @@
 #include "expectation.h"
 #include "record.h"
 #include "svg_diagram.h"
+#include "transcript.h"
 
 namespace camsim {
 namespace {
@@ -61,6 +62,40 @@ TEST(SvgTextTest, MarkupAndControlCharactersCannotBreakTheDocument) {
   EXPECT_EQ(XmlEscape("<a href=\"x\">'&'</a>"), "&lt;a href=&quot;x&quot;&gt;&apos;&amp;&apos;&lt;/a&gt;");
   EXPECT_EQ(XmlEscape(std::string("line\nnext\ttab\x01\x1b", 15)), "line\nnext\ttab??");
   EXPECT_EQ(XmlEscape("R003 \xE2\x9C\x93"), "R003 \xE2\x9C\x93");  // UTF-8 passes
+}
+
+// A damaged or hostile file must not drive the terminal that shows the run.
+TEST(TranscriptTest, ControlBytesReachTheTerminalOnlyAsEscapes) {
+  EXPECT_EQ(TerminalSafe(std::string("a\tb\x1b[2J\x9b\xff\n\0", 11)), "a\tb\\x1b[2J\\x9b\\xff\\x0a\\x00");
+  EXPECT_EQ(TerminalSafe("one\ntwo\r", true), "one\ntwo\\x0d");
+
+  char* text = nullptr;
+  size_t size = 0;
+  FILE* out = open_memstream(&text, &size);
+  ASSERT_NE(out, nullptr);
+  {
+    Transcript transcript(out, 0);
+    Entry file(Entry::kTransfer);
+    file.camera = "slave";
+    file.peer = "master";
+    file.title = "Cmd_Del.cmp\x1b]0;x\x07";
+    file.detail = "[CMD] Cmd_Del\n[RESP] \x1b[31m0\n";
+    transcript.Add(file);
+    Entry step(Entry::kStep);
+    step.camera = "master";
+    step.title = "RespCmd";
+    step.result = "0";
+    step.detail = "read \"\x1b[1A\"\nwritten \"-1\"";
+    transcript.Add(step);
+  }
+  fclose(out);
+  std::string shown(text, size);
+  free(text);
+  EXPECT_EQ(shown.find('\x1b'), std::string::npos) << shown;
+  EXPECT_EQ(shown.find('\x07'), std::string::npos) << shown;
+  EXPECT_NE(shown.find("| [RESP] \\x1b[31m0"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("Cmd_Del.cmp\\x1b]0;x\\x07"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("read \"\\x1b[1A\"\nwritten"), std::string::npos) << shown;
 }
 
 }  // namespace

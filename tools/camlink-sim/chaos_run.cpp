@@ -4,6 +4,7 @@
 #include <stdio.h>
 
 #include "recording.h"
+#include "transcript.h"
 #include "scenario_steps.h"
 
 namespace camsim {
@@ -81,9 +82,8 @@ void ChaosRun::JudgeRead(const Sent& sent, bool accepted, const std::string& wro
   } else if (sent.withinValue) {
     Undetectable("a damaged character inside a value makes another valid value");
   } else if (lenient) {
-    Undetectable("a reader takes a damaged file as another valid one, as the file format prescribes "
-                 "(unknown tags ignored, numbers read as a decimal prefix, a lost line keeps its "
-                 "default)");
+    Undetectable("a damaged file reads as another valid one, as its format prescribes (unknown tags "
+                 "ignored, numbers read as a decimal prefix, a lost line keeps its default): " + what);
   } else {
     Violation(what + ": took \"" + read + "\" from " + sent.name + " damaged (" + sent.damage +
               "), written \"" + wrote + "\"");
@@ -186,9 +186,9 @@ void ChaosRun::Finish() {
   long undecided = 0;
   for (const auto& a : m_ambiguities) undecided += a.second;
   printf("  exchanges the protocol cannot judge: %ld\n", undecided);
-  for (const auto& a : m_ambiguities) printf("    %ld: %s\n", a.second, a.first.c_str());
+  for (const auto& a : m_ambiguities) printf("    %ld: %s\n", a.second, TerminalSafe(a.first).c_str());
   printf("  invariant violations: %ld\n", m_violationCount);
-  for (const std::string& v : m_firstViolations) printf("    %s\n", v.c_str());
+  for (const std::string& v : m_firstViolations) printf("    %s\n", TerminalSafe(v, true).c_str());
   if (m_violationCount > 0) {
     printf("  replay: scripts/sim.sh chaos --seed %" PRIu64 " --exchanges %ld\n", m_settings.seed,
            m_settings.exchanges);

@@ -1,6 +1,21 @@
 #include "transcript.h"
 
 namespace camsim {
+std::string TerminalSafe(const std::string& text, bool keepLineEnds) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    unsigned char u = static_cast<unsigned char>(c);
+    if ((u >= 0x20 && u < 0x7F) || c == '\t' || (keepLineEnds && c == '\n')) {
+      out += c;
+    } else {
+      char code[8];
+      snprintf(code, sizeof(code), "\\x%02x", u);
+      out += code;
+    }
+  }
+  return out;
+}
 
 std::string FormatDuration(int64_t ns) {
   char text[32];
@@ -26,7 +41,7 @@ void Transcript::PrintContent(const std::string& content) {
     size_t end = content.find('\n', start);
     bool lastWithoutEnd = end == std::string::npos;
     std::string line = content.substr(start, lastWithoutEnd ? std::string::npos : end - start);
-    fprintf(m_out, "%16s| %s%s\n", "", line.c_str(), lastWithoutEnd ? "   (no line end)" : "");
+    fprintf(m_out, "%16s| %s%s\n", "", TerminalSafe(line).c_str(), lastWithoutEnd ? "   (no line end)" : "");
     if (lastWithoutEnd) break;
     start = end + 1;
   }
@@ -35,13 +50,18 @@ void Transcript::PrintContent(const std::string& content) {
 
 void Transcript::Add(const Entry& e) {
   m_entries.push_back(e);
-  const char* who = e.camera.c_str();
+  const std::string camera = TerminalSafe(e.camera), titleText = TerminalSafe(e.title), resultText = TerminalSafe(e.result);
+  const std::string peerText = TerminalSafe(e.peer);
+  const char* who = camera.c_str();
+  const char* title = titleText.c_str();
+  const char* result = resultText.c_str();
+  const char* peer = peerText.c_str();
   switch (e.kind) {
     case Entry::kScenario:
-      fprintf(m_out, "\n=== %s ===\n", e.title.c_str());
+      fprintf(m_out, "\n=== %s ===\n", title);
       break;
     case Entry::kSection:
-      fprintf(m_out, "\n--- %s\n", e.title.c_str());
+      fprintf(m_out, "\n--- %s\n", title);
       break;
     case Entry::kStep:
       if (e.pass) {
@@ -50,32 +70,32 @@ void Transcript::Add(const Entry& e) {
         ++m_failed;
       }
       fprintf(m_out, "%s %-4s %-6s %s%s = %s\n", Clock(e.atNs).c_str(), e.pass ? "ok" : "FAIL", who,
-              e.reaction ? "<- " : "", e.title.c_str(), e.result.c_str());
-      if (!e.detail.empty()) fprintf(m_out, "%16s%s\n", "", e.detail.c_str());
+              e.reaction ? "<- " : "", title, result);
+      if (!e.detail.empty()) fprintf(m_out, "%16s%s\n", "", TerminalSafe(e.detail, true).c_str());
       break;
     case Entry::kWaitBegun:
-      fprintf(m_out, "%s      %-6s %s ... waiting\n", Clock(e.atNs).c_str(), who, e.title.c_str());
+      fprintf(m_out, "%s      %-6s %s ... waiting\n", Clock(e.atNs).c_str(), who, title);
       break;
     case Entry::kTransfer:
       fprintf(m_out, "%s      %s ==%s==> %s   %zu bytes in %s\n", Clock(e.atNs).c_str(), who,
-              e.title.c_str(), e.peer.c_str(), e.detail.size(), FormatDuration(e.tookNs).c_str());
+              title, peer, e.detail.size(), FormatDuration(e.tookNs).c_str());
       PrintContent(e.detail);
       break;
     case Entry::kDropped:
       fprintf(m_out, "%s      %s ==%s==X %s   dropped on purpose (%s)\n", Clock(e.atNs).c_str(), who,
-              e.title.c_str(), e.peer.c_str(), e.result.c_str());
+              title, peer, result);
       PrintContent(e.detail);
       break;
     case Entry::kCorrupted:
       fprintf(m_out, "%s      %s's transport corrupts %s: %s\n", Clock(e.atNs).c_str(), who,
-              e.title.c_str(), e.detail.c_str());
+              title, TerminalSafe(e.detail).c_str());
       break;
     case Entry::kLog:
-      fprintf(m_out, "%s      %-6s library %s: %s\n", Clock(e.atNs).c_str(), who, e.result.c_str(),
-              e.title.c_str());
+      fprintf(m_out, "%s      %-6s library %s: %s\n", Clock(e.atNs).c_str(), who, result,
+              title);
       break;
     case Entry::kNote:
-      fprintf(m_out, "%s      %s\n", Clock(e.atNs).c_str(), e.title.c_str());
+      fprintf(m_out, "%s      %s\n", Clock(e.atNs).c_str(), title);
       break;
   }
   fflush(m_out);

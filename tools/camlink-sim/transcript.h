@@ -14,6 +14,12 @@
 
 namespace camsim {
 
+// Text from files and from the other camera reaches the terminal only as
+// printable characters: a control byte or escape sequence in a damaged or
+// hostile file must not drive the terminal. Such bytes are shown as \xNN;
+// tabs stay, and line ends when `keepLineEnds`.
+std::string TerminalSafe(const std::string& text, bool keepLineEnds = false);
+
 struct Entry {
   enum Kind {
     kScenario,   // title: the scenario's name and purpose
