@@ -202,7 +202,10 @@ void ChaosRun::TakeAnswers(const std::string& type, const std::vector<ChaosAnswe
             Violation("RespCmd took the failure answer " + answer.sent.name + " damaged (" +
                       answer.sent.damage + ") for success");
           }
-          JudgeRead(answer.sent, ok, answer.wroteResp, read, "RespCmd", true, resp.Has("invalidLines"));
+          // Which value went wrong, for the figures: the result or only the sub-result.
+          bool sameResult = read.substr(0, read.find(' ')) == answer.wroteResp.substr(0, answer.wroteResp.find(' '));
+          JudgeRead(answer.sent, ok, answer.wroteResp, read, sameResult ? "RespCmd (sub-result)" : "RespCmd (result)",
+                    true, resp.Has("invalidLines"));
           if (ok) accepted.push_back(read);
         } else {
           ++m_outcomes["refused (damaged file)"];
