@@ -102,11 +102,9 @@ void Transcript::Add(const Entry& e) {
 }
 
 void Transcript::PrintSummary() {
-  if (m_skipped > 0) {
-    fprintf(m_out, "\n%d passed, %d failed, %d skipped\n", m_passed, m_failed, m_skipped);
-  } else {
-    fprintf(m_out, "\n%d passed, %d failed\n", m_passed, m_failed);
-  }
+  fputc('\n', m_out);
+  if (m_skipped > 0) fprintf(m_out, "%d skipped: the protocol cannot judge them\n", m_skipped);
+  fprintf(m_out, "%d passed, %d failed\n", m_passed, m_failed);
   fflush(m_out);
 }
 

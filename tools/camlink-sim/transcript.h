@@ -59,7 +59,8 @@ class Transcript {
   void CountSkipped() { ++m_skipped; }
   int Skipped() const { return m_skipped; }
   const std::vector<Entry>& Entries() const { return m_entries; }
-  // The closing line: "N passed, N failed", and ", N skipped" when any were.
+  // The closing line, "N passed, N failed", after a line "N skipped: ..."
+  // when any were.
   void PrintSummary();
 
  private:
