@@ -22,7 +22,16 @@ struct Expected {
   int32_t type = LK_CMD_NONE;
   int32_t resp = 0;
   uint32_t respSub = 0xFFFFFFFFu;
+  bool hasResp = false;  // a "[RESP]" line of two words or more
+  // A "[RESP]" or "[RESPSUB]" value with no digit after its optional sign:
+  // the master's answer intake refuses such a file as damaged.
+  bool numberWithoutDigits = false;
 };
+
+bool StartsWithDigit(const std::string& value) {
+  size_t at = value[0] == '+' || value[0] == '-' ? 1 : 0;
+  return at < value.size() && value[at] >= '0' && value[at] <= '9';
+}
 
 Expected ReadLikeTheStrictReader(const std::string& input) {
   Expected e;
@@ -44,8 +53,12 @@ Expected ReadLikeTheStrictReader(const std::string& input) {
       }
     } else if (words[0] == "[RESP]") {
       e.resp = camlink::ParseLongPrefix(words[1].c_str());
+      e.hasResp = true;
     } else if (words[0] == "[RESPSUB]") {
       e.respSub = camlink::ParseULongPrefix(words[1].c_str());
+    }
+    if ((words[0] == "[RESP]" || words[0] == "[RESPSUB]") && !StartsWithDigit(words[1])) {
+      e.numberWithoutDigits = true;
     }
   }
   return e;
@@ -99,7 +112,10 @@ void FuzzRespCmd(const uint8_t* data, size_t size) {
   Expected e = ReadLikeTheStrictReader(input);
   FUZZ_EXPECT(h, q.type == e.type && q.resp == e.resp && q.respSub == e.respSub);
   FUZZ_EXPECT(h, q.error == 0);
-  FUZZ_EXPECT(h, result == (e.type == LK_CMD_DEL ? 0 : -1));
+  // A "Cmd_Del" answer is always a result: one without its "[RESP]" line,
+  // or with a result of no digits, is damaged and marks nothing.
+  bool whole = e.hasResp && !e.numberWithoutDigits;
+  FUZZ_EXPECT(h, result == (e.type == LK_CMD_DEL && whole ? 0 : -1));
   if (result == 0) {
     // The answer is there at once: the wait returns without sleeping.
     LinkQueue waited = queued;
