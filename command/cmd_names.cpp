@@ -32,22 +32,12 @@ int CmdTypeOf(const std::string& name) {
   return 0;
 }
 
-const char* TextAnswerTag(int32_t type) {
+const char* WholeAnswerTag(int32_t type) {
   switch (type) {
     case LK_CMD_SEEK:
       return "[SEEKINFO]";
     case LK_CMD_SHOTINF:
       return "[SHOTINFO]";
-    case LK_CMD_Q7INF:
-    case LK_CMD_Q7STAT:
-      return "";
-    default:
-      return nullptr;
-  }
-}
-
-bool AnswersWithResultOnly(int32_t type) {
-  switch (type) {
     case LK_CMD_PL:
     case LK_CMD_FMT:
     case LK_CMD_DEL:
@@ -55,9 +45,9 @@ bool AnswersWithResultOnly(int32_t type) {
     case LK_CMD_CHKCLIP:
     case LK_CMD_CHKSUM:
     case LK_CMD_SERVICELOG:
-      return true;
+      return "[RESP]";
     default:
-      return false;
+      return nullptr;
   }
 }
 

@@ -14,12 +14,11 @@ const char* CmdName(int32_t type);
 // The type named exactly `name`, searching from 0 upward; 0 when none matches.
 int CmdTypeOf(const std::string& name);
 
-// What a whole answer to a command holds: a "[RESP]" line, or, for the four
-// commands the slave may answer with a text, that text's answer line ("" for
-// a card text, which may be empty). Null for a command answered only with a
-// result, and for a type that is no command.
-const char* TextAnswerTag(int32_t type);
-bool AnswersWithResultOnly(int32_t type);
+// The line a whole answer to `type` holds when it has no "[RESP]" line: the
+// seek and shot information answers' own lines, or "[RESP]" itself for a
+// command answered only with a result. Null where no line is needed: a card
+// text (which may be empty), or a type that is no command.
+const char* WholeAnswerTag(int32_t type);
 
 // The directory of every exchanged file: "/var/tmp/", or the directory named
 // by LK_FILE_DIR, always ending with "/".

@@ -68,6 +68,10 @@ uint32_t ParseULongPrefix(const char* text) {
   return m.hasDigits ? WrapUnsigned(m) : 0;
 }
 
+bool HasDecimalPrefix(const char* text) {
+  return text != nullptr && ReadMagnitude(SkipBlanks(text)).hasDigits;
+}
+
 bool ParseLongWord(const std::string& word, int32_t& out) {
   Magnitude m = ReadMagnitude(word.c_str());
   if (!m.hasDigits || m.end != word.c_str() + word.size() || !InSignedRange(m)) return false;

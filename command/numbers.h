@@ -16,6 +16,8 @@ namespace camlink {
 // value with a leading "-" wraps modulo 2^32, as strtoul does.
 int32_t ParseLongPrefix(const char* text);
 uint32_t ParseULongPrefix(const char* text);
+// False when the prefix convention finds no digits and so gives 0 ("x", "-").
+bool HasDecimalPrefix(const char* text);
 
 // Word convention: the whole word is an optional sign and digits, and its value
 // fits 32 bits (for unsigned words a "-" wraps as above); otherwise the word is

@@ -90,10 +90,8 @@ int CLinkMgr::RespCmd(char* path, LinkQueue& q, int error) {
       LK_LOG(LK_LOG_TRACE, "Invalid line(%s)", seen.numberWithoutDigits.c_str());
       return -1;
     }
-    const char* textTag = camlink::TextAnswerTag(q.type);
-    bool lostResult = camlink::AnswersWithResultOnly(q.type) ||
-                      (textTag != nullptr && textTag[0] != '\0' && !seen.Has(textTag));
-    if (!seen.Has("[RESP]") && lostResult) {
+    const char* needed = camlink::WholeAnswerTag(q.type);
+    if (needed != nullptr && !seen.Has("[RESP]") && !seen.Has(needed)) {
       LK_LOG(LK_LOG_ERROR, "No result(%s)", path);
       return -1;
     }

@@ -10,15 +10,6 @@
 #include "link/log.h"
 
 namespace camlink {
-namespace {
-
-// An optional sign, then a digit: what every written number starts with.
-bool StartsWithDigits(const std::string& value) {
-  size_t at = value[0] == '-' || value[0] == '+' ? 1 : 0;
-  return at < value.size() && value[at] >= '0' && value[at] <= '9';
-}
-
-}  // namespace
 
 bool CmdLinesSeen::Has(const std::string& tag) const {
   for (const std::string& t : tags) {
@@ -54,7 +45,7 @@ void ReadCmdLines(LineReader& reader, LinkQueue& q, const char* function, CmdLin
       if (seen == nullptr) continue;
       if (!seen->Has(tag)) seen->tags.push_back(tag);
       bool number = tag == "[RESP]" || tag == "[RESPSUB]";
-      if (number && !StartsWithDigits(value) && seen->numberWithoutDigits.empty()) {
+      if (number && !HasDecimalPrefix(value.c_str()) && seen->numberWithoutDigits.empty()) {
         seen->numberWithoutDigits = line;
       }
     }

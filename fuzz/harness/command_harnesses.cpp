@@ -28,11 +28,6 @@ struct Expected {
   bool numberWithoutDigits = false;
 };
 
-bool StartsWithDigit(const std::string& value) {
-  size_t at = value[0] == '+' || value[0] == '-' ? 1 : 0;
-  return at < value.size() && value[at] >= '0' && value[at] <= '9';
-}
-
 Expected ReadLikeTheStrictReader(const std::string& input) {
   Expected e;
   size_t start = 0;
@@ -57,7 +52,7 @@ Expected ReadLikeTheStrictReader(const std::string& input) {
     } else if (words[0] == "[RESPSUB]") {
       e.respSub = camlink::ParseULongPrefix(words[1].c_str());
     }
-    if ((words[0] == "[RESP]" || words[0] == "[RESPSUB]") && !StartsWithDigit(words[1])) {
+    if ((words[0] == "[RESP]" || words[0] == "[RESPSUB]") && !camlink::HasDecimalPrefix(words[1].c_str())) {
       e.numberWithoutDigits = true;
     }
   }

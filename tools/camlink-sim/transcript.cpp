@@ -1,6 +1,7 @@
 #include "transcript.h"
 
 namespace camsim {
+
 std::string TerminalSafe(const std::string& text, bool keepLineEnds) {
   std::string out;
   out.reserve(text.size());
@@ -50,12 +51,10 @@ void Transcript::PrintContent(const std::string& content) {
 
 void Transcript::Add(const Entry& e) {
   m_entries.push_back(e);
-  const std::string camera = TerminalSafe(e.camera), titleText = TerminalSafe(e.title), resultText = TerminalSafe(e.result);
-  const std::string peerText = TerminalSafe(e.peer);
-  const char* who = camera.c_str();
-  const char* title = titleText.c_str();
-  const char* result = resultText.c_str();
-  const char* peer = peerText.c_str();
+  const std::string camera = TerminalSafe(e.camera), peerText = TerminalSafe(e.peer);
+  const std::string titleText = TerminalSafe(e.title), resultText = TerminalSafe(e.result);
+  const char *who = camera.c_str(), *peer = peerText.c_str();
+  const char *title = titleText.c_str(), *result = resultText.c_str();
   switch (e.kind) {
     case Entry::kScenario:
       fprintf(m_out, "\n=== %s ===\n", title);
@@ -91,8 +90,7 @@ void Transcript::Add(const Entry& e) {
               title, TerminalSafe(e.detail).c_str());
       break;
     case Entry::kLog:
-      fprintf(m_out, "%s      %-6s library %s: %s\n", Clock(e.atNs).c_str(), who, result,
-              title);
+      fprintf(m_out, "%s      %-6s library %s: %s\n", Clock(e.atNs).c_str(), who, result, title);
       break;
     case Entry::kNote:
       fprintf(m_out, "%s      %s\n", Clock(e.atNs).c_str(), title);
