@@ -46,7 +46,7 @@ TEST_F(WaitThreads, AnswerWakesTheMastersWaitWithoutAPoll) {
   LinkQueue q = Queue(LK_CMD_CHKSUM);
   ASSERT_EQ(Mgr().SetCmdQueue(q, ""), 0);
   std::thread answering([&] {
-    SleepMs(30);
+    while (clock.Waits() == 0) SleepMs(1);  // the wait has begun
     LinkQueue answer = Queue(LK_CMD_CHKSUM);
     answer.resp = 4;
     EXPECT_EQ(Mgr().RespCmdQueue(answer), 0);
@@ -64,7 +64,7 @@ TEST_F(WaitThreads, RemovalWakesTheMastersWaitWithoutAPoll) {
   LinkQueue q = Queue(LK_CMD_FMT);
   ASSERT_EQ(Mgr().SetCmdQueue(q, ""), 0);
   std::thread deleting([&] {
-    SleepMs(30);
+    while (clock.Waits() == 0) SleepMs(1);  // the wait has begun
     LinkQueue gone = Queue(LK_CMD_FMT);
     EXPECT_EQ(Mgr().DeleteCmdQueue(gone), 0);
   });
@@ -132,7 +132,7 @@ TEST_F(WaitThreads, ArrivingRequestWakesTheSlavesWaitWithoutAPoll) {
   BecomeSlave3D();
   WriteFile(Path("Cmd_Del"), "[CMD] Cmd_Del\n");
   std::thread intake([&] {
-    SleepMs(30);
+    while (clock.Waits() == 0) SleepMs(1);  // the wait has begun
     std::string path = Path("Cmd_Del");
     LinkQueue arrived = Queue(LK_CMD_NONE);
     EXPECT_EQ(Mgr().RequestCmd(&path[0], arrived), 0);
