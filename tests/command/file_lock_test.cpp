@@ -52,6 +52,9 @@ TEST_F(FileLockTest, AnythingButARegularFileIsRefusedAtOnce) {
     ASSERT_EQ(made, 0) << strerror(errno);
     camlink::FileWriter writer;
     EXPECT_FALSE(writer.Open(path));
+    // Nothing is open to lock or to write.
+    EXPECT_FALSE(writer.LockExclusive());
+    EXPECT_EQ(writer.error(), EBADF);
     EXPECT_FALSE(writer.WriteAndClose("[CMD] Cmd_Fmt\n"));
     struct stat st;
     ASSERT_EQ(lstat(path.c_str(), &st), 0);
