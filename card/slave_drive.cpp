@@ -3,6 +3,7 @@
 
 #include "card/slave_drive.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <stdio.h>
@@ -15,6 +16,7 @@
 #include "camlink/link_if.h"
 #include "camlink/link_mgr.h"
 #include "camlink/lk_functions.h"
+#include "link/log.h"
 
 namespace camlink {
 
@@ -36,6 +38,12 @@ char DriveLetter(int slot) {
   return static_cast<char>(static_cast<unsigned char>(static_cast<unsigned int>(slot) + 'a'));
 }
 
+// Whether a failed drop of the block device's buffers is a refusal: it needs
+// CAP_SYS_ADMIN, which a camera application may well run without. By then
+// fsync and fdatasync have brought the data to the device, so a refusal does
+// not make the drive unflushed.
+bool IsRefused(int error) { return error == EACCES || error == EPERM; }
+
 // Flushes one slave device: 0 done, 1 the device could not be opened or one
 // of its flushes failed (the card may not hold what was written to it).
 int SyncDrive(int drive) {
@@ -53,7 +61,14 @@ int SyncDrive(int drive) {
   bool flushed = calls->syncFile(fd) == 0;
   flushed = calls->syncData(fd) == 0 && flushed;
   sync();
-  flushed = calls->flushBuffers(fd) == 0 && flushed;
+  if (calls->flushBuffers(fd) != 0) {
+    int error = errno;
+    if (IsRefused(error)) {
+      LK_LOG_AS("LkSyncSlaveDrive", LK_LOG_TRACE, "%s buffers kept(errno %d)", device, error);
+    } else {
+      flushed = false;
+    }
+  }
   sync();
   close(fd);
   return flushed ? 0 : 1;

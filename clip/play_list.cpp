@@ -1,6 +1,7 @@
 // The 3D master's publication of its right-eye clips: one shot's last clip,
 // or the whole play list with the copy that tells whether it changed.
 
+#include <algorithm>
 #include <exception>
 #include <string>
 #include <vector>
@@ -104,17 +105,21 @@ int CLinkMgr::SetMasterClipList(std::vector<CShot*>* shots, bool& same) {
   same = false;
   if (Role() != LK_MACHINE_3D_MASTER || shots == nullptr) return -1;
   try {
-    // The file is emptied only under the queue mutex: two publications at
-    // once each write their whole list in turn, and the file holds the one
-    // that the stored play list says was sent.
-    camlink::MutexLock lock(&m_queueMutex);
+    // One publication at a time holds the file's lock, from before the
+    // comparison with the stored play list until the stored copy follows the
+    // file: two publications at once each write their whole list in turn, and
+    // the file holds the one that the stored play list says was sent. The
+    // open and the lock's wait run outside the queue mutex, so a path that
+    // cannot be written stalls only this call.
     camlink::FileWriter writer;
     if (!camlink::OpenCmdFileToWrite(writer, LK_CMD_PL, __func__)) return -1;
+    if (!writer.LockExclusive()) {
+      LK_LOG(LK_LOG_ERROR, "Write Err");
+      return -1;
+    }
     std::string content = camlink::CmdLine(LK_CMD_PL);
-
     std::vector<PlayClipInfo> published;
     uint32_t total = 0;
-    size_t compareAt = 0;  // past the end once an entry differed
     for (CShot* shot : *shots) {
       I3DPair* pair = shot != nullptr ? shot->Get3DPair() : nullptr;
       if (pair == nullptr) continue;
@@ -125,29 +130,24 @@ int CLinkMgr::SetMasterClipList(std::vector<CShot*>* shots, bool& same) {
         LK_LOG(LK_LOG_TRACE, "Add PlayList(%d:%s:%d)", static_cast<int>(clip.slotNo),
                clip.clipName.c_str(), static_cast<int>(clip.duration));
         camlink::AppendClipLine(content, clip);
-        if (compareAt < m_playList.size() && SameEntry(m_playList[compareAt], clip)) {
-          same = true;
-          ++compareAt;
-        } else {
-          same = false;
-          compareAt = m_playList.size();
-        }
         published.push_back(clip);
         total += clip.duration;
       }
     }
     camlink::AppendTotalLine(content, total);
+
+    camlink::MutexLock lock(&m_queueMutex);
+    bool unchanged = !published.empty() && published.size() == m_playList.size() &&
+                     std::equal(published.begin(), published.end(), m_playList.begin(), SameEntry);
     // The copy follows only a list that reached the file, so a failed write
-    // is published again on the next call.
+    // is published again on the next call. The file is locked already: the
+    // write waits for nobody.
     if (!writer.WriteAndClose(content)) {
       LK_LOG(LK_LOG_ERROR, "Write Err");
-      same = false;
       return -1;
     }
-    if (published.size() != m_playList.size() || !same) {
-      same = false;
-      m_playList.swap(published);
-    }
+    same = unchanged;
+    if (!same) m_playList.swap(published);
     LK_LOG(LK_LOG_INFO, "SetMasterClipList(%d)", static_cast<int>(shots->size()));
     return 0;
   } catch (const std::exception&) {

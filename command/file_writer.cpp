@@ -4,6 +4,8 @@
 #include <fcntl.h>
 #include <string.h>
 #include <sys/file.h>
+#include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -12,53 +14,87 @@ namespace camlink {
 namespace {
 
 std::atomic<int (*)(int)> g_testClose{nullptr};
+std::atomic<void (*)(int)> g_testPause{nullptr};
 
 int CloseWritten(int fd) {
   int (*closeFile)(int) = g_testClose.load();
   return closeFile != nullptr ? closeFile(fd) : close(fd);
 }
 
-// Empties a file whose content did not reach it whole.
-void Empty(int fd) {
+void Pause(int ms) {
+  void (*pause)(int) = g_testPause.load();
+  if (pause != nullptr) {
+    pause(ms);
+    return;
+  }
+  struct timespec t = {ms / 1000, (ms % 1000) * 1000000L};
+  while (nanosleep(&t, &t) != 0 && errno == EINTR) {
+  }
+}
+
+int Truncate(int fd) {
   int rc;
   do {
     rc = ftruncate(fd, 0);
   } while (rc != 0 && errno == EINTR);
+  return rc;
 }
 
 }  // namespace
 
 void SetFileCloseForTest(int (*closeFile)(int fd)) { g_testClose.store(closeFile); }
 
+void SetFileLockPauseForTest(void (*pause)(int ms)) { g_testPause.store(pause); }
+
 FileWriter::~FileWriter() {
   if (m_fd >= 0) close(m_fd);
 }
 
-bool FileWriter::OpenWith(const std::string& path, int flags) {
+bool FileWriter::Open(const std::string& path) {
   if (m_fd >= 0) close(m_fd);
+  m_locked = false;
+  // Without O_NONBLOCK the open of a FIFO would wait for a reader, and a
+  // writer holding a mutex would hold it as long.
   do {
-    m_fd = open(path.c_str(), flags | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+    m_fd = open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
   } while (m_fd < 0 && errno == EINTR);
-  if (m_fd < 0) m_error = errno;
-  return m_fd >= 0;
+  if (m_fd < 0) {
+    m_error = errno;
+    return false;
+  }
+  struct stat st;
+  if (fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(m_fd);
+    m_fd = -1;
+    m_error = ENXIO;
+    return false;
+  }
+  return true;
 }
 
-bool FileWriter::Open(const std::string& path) { return OpenWith(path, O_WRONLY | O_TRUNC); }
-
-bool FileWriter::OpenToLock(const std::string& path) { return OpenWith(path, O_RDWR); }
-
+// Tries without blocking, pausing 1, 2, 4 ... up to 50 ms between tries, until
+// the pauses add up to kFileLockWaitMs.
 bool FileWriter::LockExclusive() {
-  int rc;
-  do {
-    rc = flock(m_fd, LOCK_EX);
-  } while (rc != 0 && errno == EINTR);
-  if (rc == 0) {
-    do {
-      rc = ftruncate(m_fd, 0);
-    } while (rc != 0 && errno == EINTR);
+  if (m_fd < 0) {
+    m_error = EBADF;
+    return false;
   }
-  if (rc != 0) m_error = errno;
-  return rc == 0;
+  int waited = 0;
+  int pause = 1;
+  for (;;) {
+    if (flock(m_fd, LOCK_EX | LOCK_NB) == 0) {
+      m_locked = true;
+      return true;
+    }
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK || waited >= kFileLockWaitMs) {
+      m_error = errno;
+      return false;
+    }
+    Pause(pause);
+    waited += pause;
+    pause = pause * 2 > 50 ? 50 : pause * 2;
+  }
 }
 
 bool FileWriter::WriteWhole(const std::string& content) {
@@ -82,17 +118,27 @@ bool FileWriter::WriteAndClose(const std::string& content) {
     m_error = EBADF;
     return false;
   }
-  bool ok = WriteWhole(content);
-  if (!ok) Empty(m_fd);
+  bool ok = m_locked || LockExclusive();
+  if (ok) {
+    if (Truncate(m_fd) != 0) {
+      m_error = errno;
+      ok = false;
+    } else {
+      ok = WriteWhole(content);
+      if (!ok) Truncate(m_fd);
+    }
+  }
   // close() can report a delayed write error, and the descriptor is gone
-  // then; a second one of the same file (and of its lock) lets it be emptied.
+  // then; a second one of the same file, which keeps the lock, lets it be
+  // emptied before the lock goes.
   int spare = ok ? dup(m_fd) : -1;
   if (CloseWritten(m_fd) != 0 && ok) {
     m_error = errno;
     ok = false;
-    if (spare >= 0) Empty(spare);
+    if (spare >= 0) Truncate(spare);
   }
   m_fd = -1;
+  m_locked = false;
   if (spare >= 0) close(spare);
   return ok;
 }

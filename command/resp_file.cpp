@@ -27,9 +27,10 @@ int CLinkMgr::WriteRespFile(LinkQueue& q, const std::string* text) {
   try {
     std::string path = camlink::RespFilePath(q.type);
     camlink::FileWriter writer;
-    // The old answer stays whole until the lock is held: a transport that
-    // carries it under a shared lock is never left with part of it.
-    if (!writer.OpenToLock(path)) {
+    // The old answer stays whole until the writer holds the file's lock: a
+    // transport that carries it under a shared lock is never left with part
+    // of it. The open does not block, and the lock's wait has a bound.
+    if (!writer.Open(path)) {
       LK_LOG_AS("CreateRespFile", LK_LOG_ERROR, "%s open err", path.c_str());
       return -1;
     }
@@ -43,9 +44,8 @@ int CLinkMgr::WriteRespFile(LinkQueue& q, const std::string* text) {
     } else {
       content += *text;
     }
-    // A lock that cannot be taken is a write that failed. Closing the
-    // descriptor releases the lock.
-    if (!writer.LockExclusive() || !writer.WriteAndClose(content)) {
+    // A lock that cannot be taken is a write that failed.
+    if (!writer.WriteAndClose(content)) {
       LK_LOG_AS("CreateRespFile", LK_LOG_ERROR, "write err(Size:%d %s)",
                 static_cast<int>(content.size()), writer.ErrorText());
       result = -1;

@@ -119,21 +119,31 @@ uint32_t StartDifference(const ShotClock& clock) {
   return plain;
 }
 
-// Where the slave joins the master's position. Two starts more than half a
-// day apart are either on two days (the midnight-corrected difference S
-// holds) or on the same day (the plain difference holds); the two offsets
-// differ by a whole day, more than half a day, so at most one lies within
-// the first half day, and that one is taken. With neither, the offset from S
-// stands, to be refused by the decision.
-uint32_t SlaveOffset(uint32_t position, const ShotClock& clock, uint32_t s) {
-  uint32_t fromS = position - s;
-  uint32_t plain = position - (clock.rb - clock.lb);
-  int32_t h = static_cast<int32_t>(clock.halfDay);
-  auto withinHalfDay = [h](uint32_t o) {
-    return static_cast<int32_t>(o) >= 0 && static_cast<int32_t>(o) < h;
-  };
-  if (!withinHalfDay(fromS) && withinHalfDay(plain)) return plain;
-  return fromS;
+// The slave's offset when it joins at the master's position: the master's
+// position less the plain start difference. A slave shot begun before
+// midnight is as far ahead as the midnight-corrected difference S says, and
+// that offset is the one to try once the plain one and the master's move
+// have both been refused. The two differ by a whole day, more than half a
+// day, so at most one lies within the first half day.
+struct OffsetCandidates {
+  uint32_t plain;
+  uint32_t fromS;
+};
+
+OffsetCandidates SlaveOffsets(uint32_t position, const ShotClock& clock, uint32_t s) {
+  return OffsetCandidates{position - (clock.rb - clock.lb), position - s};
+}
+
+bool WithinHalfDay(uint32_t frames, const ShotClock& clock) {
+  return static_cast<int32_t>(frames) >= 0 &&
+         static_cast<int32_t>(frames) < static_cast<int32_t>(clock.halfDay);
+}
+
+// The offset the log line shows: the one within the first half day, the
+// plain one when neither is.
+uint32_t LoggedOffset(const OffsetCandidates& o, const ShotClock& clock) {
+  if (!WithinHalfDay(o.plain, clock) && WithinHalfDay(o.fromS, clock)) return o.fromS;
+  return o.plain;
 }
 
 std::string Text(const CTimecode& timecode) {
@@ -159,10 +169,8 @@ int CLinkUtil::CheckSyncPb(SyncPbShotInfo& master, unsigned long curNative,
 
     uint32_t position = Low32(masterPos);
     uint32_t s = StartDifference(clock);
-    // A slave shot that began before midnight is as far ahead as its
-    // timecodes say; one that began more than half a day later on the same
-    // day is joined where its timecodes say too.
-    uint32_t o = SlaveOffset(position, clock, s);
+    OffsetCandidates offsets = SlaveOffsets(position, clock, s);
+    uint32_t o = LoggedOffset(offsets, clock);
     uint32_t lDuration = Low32(NativeToPulldown(master.duration, master.frameRate));
     uint32_t rDuration = Low32(NativeToPulldown(slave.duration, slave.frameRate));
 
@@ -179,16 +187,22 @@ int CLinkUtil::CheckSyncPb(SyncPbShotInfo& master, unsigned long curNative,
            static_cast<unsigned long>(o));
 
     // The decision compares signed 32-bit values.
-    int32_t so = static_cast<int32_t>(o);
+    auto slaveJoinsAt = [&](uint32_t offset) {
+      return WithinHalfDay(offset, clock) &&
+             static_cast<int32_t>(offset) < static_cast<int32_t>(rDuration);
+    };
     int32_t ss = static_cast<int32_t>(s);
-    int32_t h = static_cast<int32_t>(clock.halfDay);
-    if (so >= 0 && so < h && so < static_cast<int32_t>(rDuration)) {
+    bool masterMoves = WithinHalfDay(s, clock) && ss >= static_cast<int32_t>(position) &&
+                       ss < static_cast<int32_t>(lDuration);
+    // The slave joins at the master's position; else the master moves to
+    // where the slave's shot begins; else the slave joins a shot it began
+    // before midnight.
+    if (slaveJoinsAt(offsets.plain) || (!masterMoves && slaveJoinsAt(offsets.fromS))) {
       slaveOffset = o;
       LK_LOG(LK_LOG_INFO, "R Offset -> (%lu)", static_cast<unsigned long>(o));
       return 1;
     }
-    if (ss >= 0 && ss < h && ss >= static_cast<int32_t>(position) &&
-        ss < static_cast<int32_t>(lDuration)) {
+    if (masterMoves) {
       masterPos = s;
       slaveOffset = 0;
       LK_LOG(LK_LOG_INFO, "L Offset -> (%lu)", static_cast<unsigned long>(s));

@@ -14,7 +14,9 @@ class CTimecode;
 /// Flushes one slave block device (drive 0 "/dev/sda1", 1 "/dev/sdb1"), or
 /// both (-1). Per drive: 0 flushed, 1 the device could not be opened or a
 /// flush failed, 2 no such drive. For both: drive 0's code OR drive 1's code
-/// shifted left by one.
+/// shifted left by one. A process without CAP_SYS_ADMIN is refused the drop
+/// of the device's buffers; once fsync and fdatasync have brought the data to
+/// the device, such a drive is flushed all the same (0).
 CAMLINK_API int LkSyncSlaveDrive(int drive);
 
 /// True when the clip has the record's duration, slot number and name.

@@ -294,10 +294,11 @@ TEST_F(PlayListThreads, PublicationAndClearingFromTwoThreads) {
   EXPECT_TRUE(m_same);
 }
 
-// A publication empties the file only once it holds the queue mutex: while
-// another publication holds it, the file keeps that one's whole list, so two
-// publications at once never leave the tail of a longer list behind a
-// shorter one.
+// A publication empties the file only once it holds both the file's lock and
+// the queue mutex, under which it compares with the stored play list: while
+// the mutex is held elsewhere the file keeps its whole earlier list. (Two
+// publications at once take turns on the file's lock; the kernel-object tests
+// of the writers show that wait.)
 TEST_F(PlayListThreads, TheFileIsEmptiedOnlyUnderTheQueueMutex) {
   const std::string earlier = "[CMD] Cmd_PL\n0 EARLIER_LONGER_LIST 5\n2 TOTAL 5";
   WriteFile(Path("Cmd_PL"), earlier);

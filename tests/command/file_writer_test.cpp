@@ -39,7 +39,7 @@ TEST_F(FileWriterTest, NewFilesAreCreatedWithMode0644) {
   ASSERT_TRUE(writer.Open(Path("plain")));
   ASSERT_TRUE(writer.WriteAndClose("x"));
   camlink::FileWriter answer;
-  ASSERT_TRUE(answer.OpenToLock(Path("answer")));
+  ASSERT_TRUE(answer.Open(Path("answer")));
   ASSERT_TRUE(answer.LockExclusive());
   ASSERT_TRUE(answer.WriteAndClose("y"));
   umask(old);

@@ -21,23 +21,21 @@ void SleepMs(int ms) {
 
 class WaitThreads : public LinkTest {};
 
-TEST_F(WaitThreads, MarkedAnswerEndsTheMastersWaitWithinOnePoll) {
+// On virtual time the answer is marked at the 7th poll of a second whose
+// wait would otherwise sleep to its 50th: the wait returns at that poll.
+TEST_F(WaitThreads, MarkedAnswerEndsTheMastersWaitAtItsPoll) {
+  VirtualPollClock clock;
   BecomeMaster3D();
   LinkQueue q = Queue(LK_CMD_FMT);
   ASSERT_EQ(Mgr().SetCmdQueue(q, ""), 0);
-  int64_t markedAt = 0;  // read after the join
-  std::thread answering([&] {
-    SleepMs(110);
+  clock.AtPoll(7, [&] {
     LinkQueue answer = Queue(LK_CMD_FMT);
     answer.resp = 12;
-    markedAt = camlink::RealPollClock().NowNs();
     EXPECT_EQ(Mgr().RespCmdQueue(answer), 0);
   });
   EXPECT_EQ(Mgr().WaitCmdQueue(q), 0);
-  int64_t returnedAt = camlink::RealPollClock().NowNs();
-  answering.join();
   EXPECT_EQ(q.resp, 12);
-  EXPECT_LT(returnedAt - markedAt, camlink::kPollNs);
+  EXPECT_EQ(clock.Polls(), 7);
 }
 
 // With the clock stopped no poll ever falls due: only the change itself can
@@ -48,7 +46,7 @@ TEST_F(WaitThreads, AnswerWakesTheMastersWaitWithoutAPoll) {
   LinkQueue q = Queue(LK_CMD_CHKSUM);
   ASSERT_EQ(Mgr().SetCmdQueue(q, ""), 0);
   std::thread answering([&] {
-    SleepMs(30);
+    while (clock.Waits() == 0) SleepMs(1);  // the wait has begun
     LinkQueue answer = Queue(LK_CMD_CHKSUM);
     answer.resp = 4;
     EXPECT_EQ(Mgr().RespCmdQueue(answer), 0);
@@ -66,7 +64,7 @@ TEST_F(WaitThreads, RemovalWakesTheMastersWaitWithoutAPoll) {
   LinkQueue q = Queue(LK_CMD_FMT);
   ASSERT_EQ(Mgr().SetCmdQueue(q, ""), 0);
   std::thread deleting([&] {
-    SleepMs(30);
+    while (clock.Waits() == 0) SleepMs(1);  // the wait has begun
     LinkQueue gone = Queue(LK_CMD_FMT);
     EXPECT_EQ(Mgr().DeleteCmdQueue(gone), 0);
   });
@@ -78,7 +76,7 @@ TEST_F(WaitThreads, RemovalWakesTheMastersWaitWithoutAPoll) {
 
 // Time runs for one thread only: its waits end at once at their deadlines,
 // on virtual time. Every other thread's clock stands still, so only a signal
-// of the queue condition ends its wait (with a safety limit of ten real
+// of the queue condition ends its wait (with a safety limit of sixty real
 // seconds, whose expiry is counted instead of hanging).
 class OneThreadRunsPollClock : public camlink::PollClock {
  public:
@@ -134,7 +132,7 @@ TEST_F(WaitThreads, ArrivingRequestWakesTheSlavesWaitWithoutAPoll) {
   BecomeSlave3D();
   WriteFile(Path("Cmd_Del"), "[CMD] Cmd_Del\n");
   std::thread intake([&] {
-    SleepMs(30);
+    while (clock.Waits() == 0) SleepMs(1);  // the wait has begun
     std::string path = Path("Cmd_Del");
     LinkQueue arrived = Queue(LK_CMD_NONE);
     EXPECT_EQ(Mgr().RequestCmd(&path[0], arrived), 0);

@@ -32,7 +32,7 @@ FrozenPollClock::~FrozenPollClock() { camlink::SetPollClockForTest(nullptr); }
 
 void FrozenPollClock::WaitUntil(pthread_cond_t* cond, pthread_mutex_t* mutex, int64_t) {
   ++m_waits;
-  int64_t limit = camlink::RealPollClock().NowNs() + 10LL * 1000000000LL;
+  int64_t limit = camlink::RealPollClock().NowNs() + 60LL * 1000000000LL;
   struct timespec deadline;
   deadline.tv_sec = static_cast<time_t>(limit / 1000000000LL);
   deadline.tv_nsec = static_cast<long>(limit % 1000000000LL);

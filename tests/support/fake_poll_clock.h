@@ -33,7 +33,8 @@ class VirtualPollClock : public camlink::PollClock {
 
 // A clock that stands still: no poll ever falls due, so only a signal of the
 // queue condition can end a wait. The real condition is waited on, with a
-// safety limit of ten real seconds whose expiry is counted instead of hanging.
+// safety limit of sixty real seconds (the waits' own time-out), whose expiry
+// is counted instead of hanging.
 class FrozenPollClock : public camlink::PollClock {
  public:
   FrozenPollClock();

@@ -112,6 +112,12 @@ TEST_F(CheckSyncPbTest, DecidesWhoMovesFromTheStartTimecodes) {
        Shot("00:00:05:00", 14 * 3600 * 30), Shot("13:00:00:00", 2 * 3600 * 30),
        1404000 - 150 + 2 * 3600 * 30, 0, 1404000 - 150 + 2 * 3600 * 30, kUntouched,
        hostsim::kInfo, "SyncPB NG"},
+      // The master stands exactly where the slave's shot began after
+      // midnight: the master's move holds, although the slave could also
+      // start at its beginning from there.
+      {"master at the point across midnight where the slave's shot begins",
+       Shot("23:59:50:00", 1000), Shot("00:00:05:00", 100), 450, 2, 450, 0, hostsim::kInfo,
+       "L Offset -> (450)"},
       {"slave's shot starts before midnight and is over by the master's position",
        Shot("00:00:05:00", 1000), Shot("23:59:50:00", 500), 100, 0, 100, kUntouched,
        hostsim::kInfo, "SyncPB NG"},
@@ -130,6 +136,8 @@ TEST_F(CheckSyncPbTest, DecidesWhoMovesFromTheStartTimecodes) {
   for (const Case& c : cases) Check(c);
 }
 
+// Neither the plain offset (100 + 2591550) nor the one from the corrected
+// difference (100 - 450) lies within half a day: the plain one is shown.
 TEST_F(CheckSyncPbTest, TheInfoLineShowsBothShotsAndTheTwoDifferences) {
   SyncPbShotInfo l = Shot("23:59:50:00", 1000);
   SyncPbShotInfo r = Shot("00:00:05:00", 100);
@@ -141,8 +149,115 @@ TEST_F(CheckSyncPbTest, TheInfoLineShowsBothShotsAndTheTwoDifferences) {
   EXPECT_EQ(LogCount(hostsim::kInfo, "CheckSyncPb",
                      "L(TOP:23:59:50:00 CUR:23:59:52:00(2591760)[LIST 4:SHOT (N:60 P:100):DUR "
                      "(N:1000 P:1000)]) R(TOP:00:00:05:00(150)[LIST 9:DUR 100] D(S:450 "
-                     "O:4294966946)"),
+                     "O:2591650)"),
             1);
+}
+
+// The decision of the two start differences alone, on whole-day clocks: the
+// slave joins at the master's position by the plain difference; else the
+// master moves to where the slave's shot begins by the midnight-corrected
+// difference S. Every decision it makes must be the library's too, with the
+// same outputs and the same line; where it refuses, the library may only join
+// the slave's shot across midnight, at the offset from S.
+struct Decision {
+  int result;
+  uint32_t masterPos;
+  uint32_t slaveOffset;
+};
+
+const uint32_t kDay = 2592000;
+const uint32_t kHalfDay = 1296000;
+
+// S: R's start less L's, across midnight when the two are more than half a
+// day apart on either side of noon.
+uint32_t CorrectedDifference(uint32_t lb, uint32_t rb) {
+  uint32_t plain = rb - lb;
+  uint32_t magnitude = static_cast<int32_t>(plain) < 0 ? 0u - plain : plain;
+  if (magnitude <= kHalfDay) return plain;
+  if (lb > kHalfDay && rb < kHalfDay) return rb + kDay - lb;
+  if (rb > kHalfDay && lb < kHalfDay) return rb - (lb + kDay);
+  return plain;
+}
+
+Decision PlainRule(uint32_t lb, uint32_t rb, uint32_t position, uint32_t lDur, uint32_t rDur) {
+  uint32_t plain = rb - lb;
+  uint32_t s = CorrectedDifference(lb, rb);
+  int32_t o = static_cast<int32_t>(position - plain);
+  int32_t h = static_cast<int32_t>(kHalfDay);
+  if (o >= 0 && o < h && o < static_cast<int32_t>(rDur)) {
+    return {1, position, static_cast<uint32_t>(o)};
+  }
+  int32_t ss = static_cast<int32_t>(s);
+  if (ss >= 0 && ss < h && ss >= static_cast<int32_t>(position) &&
+      ss < static_cast<int32_t>(lDur)) {
+    return {2, s, 0};
+  }
+  return {0, position, 0};
+}
+
+uint32_t Frames(const char* label) {
+  unsigned h = 0, m = 0, s = 0, f = 0;
+  sscanf(label, "%u:%u:%u:%u", &h, &m, &s, &f);
+  return ((h * 60 + m) * 60 + s) * 30 + f;
+}
+
+TEST_F(CheckSyncPbTest, KeepsEveryDecisionOfThePlainRuleAcrossTheDay) {
+  const char* starts[] = {"00:00:00:00", "00:00:05:00", "06:00:00:00", "11:59:59:29",
+                          "12:00:00:00", "12:00:00:01", "13:00:00:00", "23:59:50:00",
+                          "23:59:59:29"};
+  const uint32_t durations[] = {1, 450, 1000, 14 * 3600 * 30};
+  int decided = 0;
+  int joinedAcrossMidnight = 0;
+  for (const char* lStart : starts) {
+    for (const char* rStart : starts) {
+      uint32_t lb = Frames(lStart);
+      uint32_t rb = Frames(rStart);
+      uint32_t plain = rb - lb;
+      uint32_t s = CorrectedDifference(lb, rb);
+      const uint32_t positions[] = {0,        1,         s - 1,         s,           s + 1,
+                                    s + 449,  s + 450,   plain,         plain + 1,   0u - plain,
+                                    kHalfDay - 1, kHalfDay, 0xFFFFFFFFu};
+      for (uint32_t lDur : durations) {
+        for (uint32_t rDur : durations) {
+          for (uint32_t position : positions) {
+            SCOPED_TRACE(std::string(lStart) + " " + rStart + " at " + std::to_string(position) +
+                         " L " + std::to_string(lDur) + " R " + std::to_string(rDur));
+            hostsim::SimLog::Clear();
+            SyncPbShotInfo l = Shot(lStart, lDur);
+            SyncPbShotInfo r = Shot(rStart, rDur);
+            unsigned long masterPos = position;
+            unsigned long slaveOffset = kUntouched;
+            int result = Mgr().CheckSyncPb(l, 0, masterPos, r, slaveOffset);
+            Decision rule = PlainRule(lb, rb, position, lDur, rDur);
+            if (rule.result != 0) {
+              ++decided;
+              ASSERT_EQ(result, rule.result);
+              ASSERT_EQ(masterPos, rule.masterPos);
+              ASSERT_EQ(slaveOffset, rule.slaveOffset);
+              ASSERT_EQ(LogCount(hostsim::kInfo, "CheckSyncPb",
+                                 (rule.result == 1 ? "R Offset -> (" : "L Offset -> (") +
+                                     std::to_string(rule.result == 1 ? rule.slaveOffset
+                                                                     : rule.masterPos) +
+                                     ")"),
+                        1);
+            } else if (result == 1) {
+              ++joinedAcrossMidnight;
+              ASSERT_EQ(slaveOffset, static_cast<uint32_t>(position - s));
+              ASSERT_EQ(masterPos, position);
+              ASSERT_NE(s, plain) << "only across midnight";
+            } else {
+              ASSERT_EQ(result, 0);
+              ASSERT_EQ(masterPos, position);
+              ASSERT_EQ(slaveOffset, kUntouched);
+            }
+          }
+        }
+      }
+    }
+  }
+  // The sweep reaches both kinds of decision and the library's own joins.
+  EXPECT_GT(decided, 0);
+  EXPECT_GT(joinedAcrossMidnight, 0);
 }
 
 // The current position feeds a 32-bit long: 0xFFFFFFFF frames is one frame

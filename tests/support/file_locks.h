@@ -1,0 +1,51 @@
+#ifndef CAMLINK_TESTS_SUPPORT_FILE_LOCKS_H_
+#define CAMLINK_TESTS_SUPPORT_FILE_LOCKS_H_
+
+#include <sys/types.h>
+
+#include <functional>
+#include <string>
+
+namespace camlink_test {
+
+// Another process that holds an advisory lock (flock, LOCK_SH or LOCK_EX) on
+// a file, as a host's transport carrying the file does, until Release().
+class LockHolder {
+ public:
+  LockHolder(const std::string& path, int operation);
+  ~LockHolder();
+  LockHolder(const LockHolder&) = delete;
+  LockHolder& operator=(const LockHolder&) = delete;
+
+  // False when the child could not take the lock; `why` says what failed.
+  bool ok() const { return m_ok; }
+  const std::string& why() const { return m_why; }
+  // The child drops the lock and ends; returns once it has.
+  void Release();
+
+ private:
+  pid_t m_pid = -1;
+  int m_release = -1;  // the child ends when this pipe closes
+  bool m_ok = false;
+  std::string m_why;
+};
+
+// While it lives, the library's writers do not sleep between two tries of a
+// lock held elsewhere: each pause is counted, with its length, and `onPause`
+// (when set) runs in the waiting writer's thread at every pause with its
+// number, 1 for the first. A wait thus runs through its whole bound without
+// real time.
+class LockPauses {
+ public:
+  explicit LockPauses(std::function<void(int pause)> onPause = nullptr);
+  ~LockPauses();
+  LockPauses(const LockPauses&) = delete;
+  LockPauses& operator=(const LockPauses&) = delete;
+
+  int Count() const;
+  int TotalMs() const;
+};
+
+}  // namespace camlink_test
+
+#endif  // CAMLINK_TESTS_SUPPORT_FILE_LOCKS_H_
