@@ -134,3 +134,16 @@ contract_case(ReferenceCountRenamed VARIANT guarded
 contract_case(ReferenceCountSpecialized VARIANT guarded
   SDK_BEFORE "${CONTRACT_REFER}"
   SDK_AFTER "${CONTRACT_REFER_RENAMED}\ntemplate <>\nstruct CReferCount<CRefer> {\n  static void AddRef(CRefer& r) { r.Retain(); }\n  static void Release(CRefer& r) { r.Drop(); }\n};")
+
+# An SDK header that defines one of the interface destructors inline keeps
+# it: the library's build leaves its own definition of that one out.
+if(NOT CMAKE_CROSSCOMPILING)
+  set(dir ${CMAKE_CURRENT_BINARY_DIR}/host_sdk_inline_destructor)
+  contract_replace(InlineDestructor "${CONTRACT_SDK_TEXT}" "  virtual ~ICompare();"
+    "  virtual ~ICompare() {}" text)
+  file(WRITE ${dir}/seam/camlink_host_sdk.h "#define TESTSDK_LETTER 1\n${text}")
+  add_test(NAME HostSdk.InlineInterfaceDestructorKept
+    COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR} -DBUILD=${dir}/build
+      -DSEAM=${dir}/seam -DGENERATOR=${CMAKE_GENERATOR}
+      -P ${CONTRACT_DIR}/inline_destructor.cmake)
+endif()
