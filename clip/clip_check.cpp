@@ -8,7 +8,7 @@
 #include "camlink/lk_functions.h"
 #include "clip/clip_list_file.h"
 #include "clip/cmd_file.h"
-#include "port/host_sdk.h"
+#include "port/host_adapters.h"
 #include "link/log.h"
 
 namespace {
@@ -21,10 +21,10 @@ const int kOtherClip = -11;
 int CompareLastClip(CShot& shot, const PlayClipInfo& wanted) {
   q7_middle_clip_manager::CClipIterator clips;
   shot.GetClipList(clips);
-  clips.Reverse();
-  IClip* last = clips.Current();
+  camlink::host::ListReverse(clips);
+  IClip* last = camlink::host::ListCurrent(clips);
   CClip clip;
-  if (last == nullptr || last->GetClip(clip) != 0) {
+  if (last == nullptr || camlink::host::HandleFill(*last, clip) != 0) {
     LK_LOG_AS("ChkSlaveClip", LK_LOG_WARN, "clipIt.Current() Err");
     return kCheckFailed;
   }

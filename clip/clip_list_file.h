@@ -11,9 +11,12 @@
 
 #include <string>
 
+#include "camlink/export.h"
 #include "camlink/lk_types.h"
 
+CAMLINK_HOST_BEGIN
 class CClip;
+CAMLINK_HOST_END
 
 namespace camlink {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "camlink/link_util.h"
-#include "port/host_sdk.h"
+#include "port/host_adapters.h"
 #include "link/log.h"
 
 namespace {
@@ -14,12 +14,12 @@ const unsigned long kAnyDuration = 0xFFFFFFFFUL;
 bool CLinkUtil::SearchClip(q7_middle_clip_manager::CRoot** roots, CClip& clip,
                            unsigned long slot, std::string& name, unsigned long duration) {
   // A clip whose name is exactly the wanted one.
-  class CIsMatch : public q7_middle_clip_manager::ICondition {
+  class CIsMatch : public camlink::host::ConditionBase<CIsMatch> {
    public:
     explicit CIsMatch(const std::string& wanted) : m_name(wanted) {}
-    bool IsMatch(IClip& candidate) override {
+    bool Matches(IClip& candidate) {
       std::string candidateName;
-      candidate.GetName(candidateName);
+      camlink::host::HandleName(candidate, candidateName);
       return candidateName == m_name;
     }
 
@@ -28,9 +28,9 @@ bool CLinkUtil::SearchClip(q7_middle_clip_manager::CRoot** roots, CClip& clip,
   };
 
   // The clip library's standard order turned round.
-  class CReverseCompare : public q7_middle_clip_manager::ICompare {
+  class CReverseCompare : public camlink::host::CompareBase<CReverseCompare> {
    public:
-    bool Compare(IClip& a, IClip& b) override {
+    bool Before(IClip& a, IClip& b) {
       return !q7_middle_clip_manager::CClipCompare::IsLessThan(a, b);
     }
   };
@@ -40,7 +40,7 @@ bool CLinkUtil::SearchClip(q7_middle_clip_manager::CRoot** roots, CClip& clip,
     // Only the two slave slots have a root; any other slot finds nothing.
     if (roots == nullptr || slot > 1 || roots[slot] == nullptr) return false;
     CReverseCompare order;
-    if (roots[slot]->Search(clip, condition, order) != 0) {
+    if (camlink::host::RootSearch(*roots[slot], clip, condition, order) != 0) {
       LK_LOG(LK_LOG_WARN, "Not Found (%d:%s)", static_cast<int>(slot), name.c_str());
       return false;
     }

@@ -9,7 +9,7 @@
 #include "camlink/link_mgr.h"
 #include "clip/clip_list_file.h"
 #include "clip/cmd_file.h"
-#include "port/host_sdk.h"
+#include "port/host_adapters.h"
 #include "link/log.h"
 #include "link/mutex_lock.h"
 
@@ -22,17 +22,17 @@ bool SameEntry(const PlayClipInfo& a, const PlayClipInfo& b) {
 // The last right-eye clip of `shot`, in the slave's numbering. -1 after
 // logging why, on SetMasterClip's behalf.
 int LastRightClip(CShot& shot, PlayClipInfo& info) {
-  I3DPair* pair = shot.Get3DPair();
+  I3DPair* pair = camlink::host::ShotPair(shot);
   if (pair == nullptr) return -1;
   q7_middle_clip_manager::CClipIterator clips;
-  if (pair->GetRightClipList(clips) != 0) {
+  if (camlink::host::PairRightClips(*pair, clips) != 0) {
     LK_LOG_AS("SetMasterClip", LK_LOG_ERROR, "GetRightClipList() Err");
     return -1;
   }
-  clips.Reverse();
-  IClip* last = clips.Current();
+  camlink::host::ListReverse(clips);
+  IClip* last = camlink::host::ListCurrent(clips);
   CClip clip;
-  if (last == nullptr || last->GetClip(clip) != 0) {
+  if (last == nullptr || camlink::host::HandleFill(*last, clip) != 0) {
     LK_LOG_AS("SetMasterClip", LK_LOG_ERROR, "clipIt.Current() Err");
     return -1;
   }
@@ -61,7 +61,7 @@ int LastRightClip(CShot& shot, PlayClipInfo& info) {
 // could not be read never pairs by accident.
 PlayClipInfo PublishedClip(IClip* listed) {
   CClip clip;
-  if (listed != nullptr) listed->GetClip(clip);
+  if (listed != nullptr) camlink::host::HandleFill(*listed, clip);
   unsigned long duration = 0;
   unsigned long slot = 0;
   std::string name;
@@ -121,12 +121,13 @@ int CLinkMgr::SetMasterClipList(std::vector<CShot*>* shots, bool& same) {
     std::vector<PlayClipInfo> published;
     uint32_t total = 0;
     for (CShot* shot : *shots) {
-      I3DPair* pair = shot != nullptr ? shot->Get3DPair() : nullptr;
+      I3DPair* pair = shot != nullptr ? camlink::host::ShotPair(*shot) : nullptr;
       if (pair == nullptr) continue;
       q7_middle_clip_manager::CClipIterator clips;
-      pair->GetRightClipList(clips);
-      for (clips.First(); !clips.IsEnd(); clips.Next()) {
-        PlayClipInfo clip = PublishedClip(clips.Current());
+      camlink::host::PairRightClips(*pair, clips);
+      for (camlink::host::ListFirst(clips); !camlink::host::ListAtEnd(clips);
+           camlink::host::ListNext(clips)) {
+        PlayClipInfo clip = PublishedClip(camlink::host::ListCurrent(clips));
         LK_LOG(LK_LOG_TRACE, "Add PlayList(%d:%s:%d)", static_cast<int>(clip.slotNo),
                clip.clipName.c_str(), static_cast<int>(clip.duration));
         camlink::AppendClipLine(content, clip);

@@ -10,7 +10,7 @@
 #include "camlink/lk_functions.h"
 #include "clip/clip_list_file.h"
 #include "clip/cmd_file.h"
-#include "port/host_sdk.h"
+#include "port/host_adapters.h"
 #include "link/log.h"
 
 namespace {
@@ -31,13 +31,14 @@ bool WalkShot(const CShot& shot, camlink::LineReader& reader, PlayClipInfo& curr
               uint32_t& slaveTotal) {
   q7_middle_clip_manager::CClipIterator clips;
   shot.GetClipList(clips);
-  if (clips.IsEmpty()) return false;
+  if (camlink::host::ListEmpty(clips)) return false;
   bool matched = false;
-  for (clips.First(); !clips.IsEnd(); clips.Next()) {
+  for (camlink::host::ListFirst(clips); !camlink::host::ListAtEnd(clips);
+       camlink::host::ListNext(clips)) {
     // A clip the list cannot hand out stays empty and matches no line.
     CClip clip;
-    IClip* listed = clips.Current();
-    if (listed != nullptr) listed->GetClip(clip);
+    IClip* listed = camlink::host::ListCurrent(clips);
+    if (listed != nullptr) camlink::host::HandleFill(*listed, clip);
     if (matched) {
       std::string line;
       if (!reader.Next(line)) line.clear();  // past the end reads as an empty line
@@ -76,7 +77,7 @@ bool PairRun(CShotManager& manager, q7_middle_clip_manager::CRoot** roots,
              std::vector<CShot>& shots) {
   if (current.slotNo > 1) return false;
   CClip clip;
-  if (roots[current.slotNo]->FindClip(current.clipName, clip) != 0) {
+  if (camlink::host::RootFindClip(*roots[current.slotNo], current.clipName, clip) != 0) {
     LK_LOG_AS(kFunction, LK_LOG_INFO, "%s not found", current.clipName.c_str());
     return false;
   }
@@ -88,7 +89,7 @@ bool PairRun(CShotManager& manager, q7_middle_clip_manager::CRoot** roots,
     return false;
   }
   CShot shot;
-  if (manager.GetShot(shot, clip) != 0) {
+  if (camlink::host::ManagerFindShot(manager, shot, clip) != 0) {
     LK_LOG_AS(kFunction, LK_LOG_INFO, "Can't find shot %s", current.clipName.c_str());
     return false;
   }

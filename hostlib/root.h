@@ -16,8 +16,9 @@ class HOSTLIB_API ICondition {
  public:
   /// True when @p clip meets the condition.
   virtual bool IsMatch(IClip& clip) = 0;
-  /// Conditions may be destroyed through this interface.
-  virtual ~ICondition() {}
+  /// Conditions may be destroyed through this interface; defined (empty) by
+  /// libcamlink.
+  virtual ~ICondition();
 };
 
 /// An order of clips, given to CRoot::Search.
@@ -25,8 +26,9 @@ class HOSTLIB_API ICompare {
  public:
   /// True when @p a comes before @p b.
   virtual bool Compare(IClip& a, IClip& b) = 0;
-  /// Orders may be destroyed through this interface.
-  virtual ~ICompare() {}
+  /// Orders may be destroyed through this interface; defined (empty) by
+  /// libcamlink.
+  virtual ~ICompare();
 };
 
 /// The clip library's standard clip order.

@@ -38,8 +38,9 @@ class HOSTLIB_API CRefer {
 /// implementation and its reference; the others read properties.
 class HOSTLIB_API IVideoGetting {
  public:
-  /// Accessors may be destroyed through this interface.
-  virtual ~IVideoGetting() {}
+  /// Accessors may be destroyed through this interface; defined (empty) by
+  /// libcamlink.
+  virtual ~IVideoGetting();
   /// Takes @p imp and a reference to @p ref. @return 1 when taken.
   virtual int SetImp(IVideoGetting* imp, CRefer* ref) = 0;
   /// The clip's codec. @return 0 on success.
@@ -70,7 +71,8 @@ class HOSTLIB_API IVideoGetting {
   virtual int GetFrameCount(unsigned long& frames) = 0;
 };
 
-/// A codec: a first byte, a second byte and a 16-bit word.
+/// A codec: four bytes, a first byte, a second byte and a 16-bit word (in the
+/// machine's byte order), which libcamlink reads as they lie in memory.
 class HOSTLIB_API CCodec {
  public:
   /// The codec of all zero bytes.
@@ -82,11 +84,11 @@ class HOSTLIB_API CCodec {
   /// Frees the value.
   ~CCodec();
 
-  /// The codec's first byte.
+  /// The codec's first byte (for the host's own use).
   unsigned char First() const;
-  /// The codec's second byte.
+  /// The codec's second byte (for the host's own use).
   unsigned char Second() const;
-  /// The codec's 16-bit word.
+  /// The codec's 16-bit word (for the host's own use).
   uint16_t Word() const;
 
   /// The 25 Mbps standard-definition codec.
@@ -104,15 +106,18 @@ class HOSTLIB_API CCodec {
   static const CCodec HQI_1080;
 
  private:
-  /// The in-memory host reaches its own handles; the contract does not.
+  /// The in-memory host makes codecs from their bytes; the contract does not.
   friend struct hostsim::HandleAccess;
-  /// What the host keeps behind the value; defined by the host alone.
-  class Handle;
-  /// The host's codec value; null for all zero bytes.
-  const Handle* m_handle;
+  /// The first byte.
+  unsigned char m_first;
+  /// The second byte.
+  unsigned char m_second;
+  /// The 16-bit word.
+  uint16_t m_word;
 };
 
-/// A frame rate built from a frame-rate code.
+/// A frame rate built from a frame-rate code; its first byte is the
+/// whole-number rate.
 class HOSTLIB_API CFrameRate {
  public:
   /// The frame rate a frame-rate code names.
@@ -124,7 +129,7 @@ class HOSTLIB_API CFrameRate {
   /// Frees the value.
   ~CFrameRate();
 
-  /// The whole-number rate: the first byte of the frame rate.
+  /// The whole-number rate (for the host's own use).
   unsigned char GetRate() const;
 
  private:
@@ -132,6 +137,8 @@ class HOSTLIB_API CFrameRate {
   friend struct hostsim::HandleAccess;
   /// What the host keeps behind the value; defined by the host alone.
   class Handle;
+  /// The whole-number rate, the value's first byte, which libcamlink reads.
+  unsigned char m_rate;
   /// The host's frame-rate value.
   Handle* m_handle;
 };

@@ -22,8 +22,8 @@ const CCodec CCodec::CONSUMER_DV = hostsim::MakeCodec(0x21, 0x19, 0x0001);
 const CCodec CCodec::HQI_1080 = hostsim::MakeCodec(0x31, 0x00, 0x0000);
 const CCodec CCodec::HQI_720 = hostsim::MakeCodec(0x03, 0x00, 0x0720);
 
-CFrameRate::CFrameRate(unsigned long code) : m_handle(new Handle()) {
-  m_handle->rate = hostsim::NominalRate(code);
+CFrameRate::CFrameRate(unsigned long code)
+    : m_rate(hostsim::NominalRate(code)), m_handle(new Handle()) {
   m_handle->code = code;
 }
 

@@ -8,7 +8,6 @@
 #include <stdint.h>
 
 #include <memory>
-#include <tuple>
 #include <vector>
 
 #include "hostlib/clip_library.h"
@@ -37,22 +36,8 @@ class CClipUtil::Handle {
   IClip* clip = nullptr;
 };
 
-// Codec values are kept once each for the life of the process, so a codec
-// value is a plain pointer to its bytes.
-class CCodec::Handle {
- public:
-  unsigned char first;
-  unsigned char second;
-  uint16_t word;
-
-  bool operator<(const Handle& other) const {
-    return std::tie(first, second, word) < std::tie(other.first, other.second, other.word);
-  }
-};
-
 class CFrameRate::Handle {
  public:
-  unsigned char rate;
   unsigned long code;
 };
 

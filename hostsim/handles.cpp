@@ -3,9 +3,6 @@
 
 #include "hostsim/handles.h"
 
-#include <mutex>
-#include <set>
-
 #include "hostsim/handle_bodies.h"
 
 namespace hostsim {
@@ -56,13 +53,11 @@ unsigned long HandleAccess::VideoStd(const CTimecode& timecode) {
   return timecode.m_handle->videoStd;
 }
 
-// Each codec value is kept once, for the life of the process.
 CCodec HandleAccess::Codec(unsigned char first, unsigned char second, uint16_t word) {
-  static std::mutex mutex;
-  static std::set<CCodec::Handle>* values = new std::set<CCodec::Handle>;
   CCodec codec;
-  std::lock_guard<std::mutex> lock(mutex);
-  codec.m_handle = &*values->insert(CCodec::Handle{first, second, word}).first;
+  codec.m_first = first;
+  codec.m_second = second;
+  codec.m_word = word;
   return codec;
 }
 
@@ -70,29 +65,27 @@ unsigned long HandleAccess::Code(const CFrameRate& rate) { return rate.m_handle-
 
 }  // namespace hostsim
 
-// CCodec: a pointer to bytes kept for the life of the process, or null for
-// all zero bytes; copies share the pointer.
+// CCodec: its four bytes; copies copy them.
 
-CCodec::CCodec() : m_handle(nullptr) {}
-CCodec::CCodec(const CCodec& other) : m_handle(other.m_handle) {}
-CCodec& CCodec::operator=(const CCodec& other) {
-  m_handle = other.m_handle;
-  return *this;
-}
+CCodec::CCodec() : m_first(0), m_second(0), m_word(0) {}
+CCodec::CCodec(const CCodec& other) = default;
+CCodec& CCodec::operator=(const CCodec& other) = default;
 CCodec::~CCodec() {}
-unsigned char CCodec::First() const { return m_handle != nullptr ? m_handle->first : 0; }
-unsigned char CCodec::Second() const { return m_handle != nullptr ? m_handle->second : 0; }
-uint16_t CCodec::Word() const { return m_handle != nullptr ? m_handle->word : 0; }
+unsigned char CCodec::First() const { return m_first; }
+unsigned char CCodec::Second() const { return m_second; }
+uint16_t CCodec::Word() const { return m_word; }
 
 // CFrameRate and CTimecode own a record each; copies copy it.
 
-CFrameRate::CFrameRate(const CFrameRate& other) : m_handle(new Handle(*other.m_handle)) {}
+CFrameRate::CFrameRate(const CFrameRate& other)
+    : m_rate(other.m_rate), m_handle(new Handle(*other.m_handle)) {}
 CFrameRate& CFrameRate::operator=(const CFrameRate& other) {
+  m_rate = other.m_rate;
   *m_handle = *other.m_handle;
   return *this;
 }
 CFrameRate::~CFrameRate() { delete m_handle; }
-unsigned char CFrameRate::GetRate() const { return m_handle->rate; }
+unsigned char CFrameRate::GetRate() const { return m_rate; }
 
 CTimecode::CTimecode(const CTimecode& other) : m_handle(new Handle(*other.m_handle)) {}
 CTimecode& CTimecode::operator=(const CTimecode& other) {

@@ -15,13 +15,16 @@
 # fuzz runs every libFuzzer harness briefly (FUZZ_SECONDS each, 3 by default);
 # package installs libcamlink into a temporary prefix and builds and runs a
 # small host application against it, once with find_package and once with
-# pkg-config; hostsdk builds libcamlink against a second host SDK
-# (tests/hostsdk) and runs a host program of that SDK; twohost runs the native master camera and the slave camera
+# pkg-config; hostsdk builds libcamlink against three variants of a second
+# host SDK (tests/hostsdk), natively and for PowerPC, and runs a host program
+# of each; twohost runs the native master camera and the slave camera
 # built for PowerPC (under qemu) as two programs, each in a network namespace
 # of its own when run as root, else over the loopback (scripts/twohost.sh);
 # abi compares the exported interface with abi/libcamlink.abi
 # (scripts/abi.sh); docs tests the set-up and guide scripts, checks that the
-# guide's generated pieces match the simulator (scripts/guide.sh) and builds
+# guide's generated pieces match the simulator (scripts/guide.sh) and its
+# table of host declarations the contract check (scripts/host_table.py), and
+# builds
 # the API reference with every public member documented (scripts/docs.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -83,21 +86,46 @@ package_leg() {
   rm -rf "$prefix"
 }
 
-# libcamlink built against a second, independently written host SDK
-# (tests/hostsdk/sdk) and installed; a host program of that SDK links it,
-# publishes a play list, checks a clip and reads a shot's synchronization data.
+# libcamlink built against each variant of a second, independently written
+# host SDK (tests/hostsdk: sdk/ as it is; letter/ and renamed/, seams whose SDK
+# header lies in another include root) and installed; a host program of that
+# SDK finds the package through CMAKE_PREFIX_PATH, links it, publishes a play
+# list, checks a clip and reads a shot's synchronization data. Natively, and
+# cross-built for PowerPC and run under qemu.
 hostsdk_leg() {
-  local build=build/hostsdk prefix=$PWD/build/hostsdk-prefix
-  cmake -S . -B $build/lib -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCAMLINK_WERROR=ON \
-    -DCAMLINK_BUILD_TESTS=OFF -DCAMLINK_HOST_SDK_DIR="$PWD/tests/hostsdk/sdk" >/dev/null
-  cmake --build $build/lib -j "$jobs" --target camlink
+  local variant arch
+  for arch in native ppc; do
+    for variant in guarded letter renamed; do
+      hostsdk_variant $variant $arch
+    done
+  done
+}
+
+hostsdk_variant() {  # variant, native|ppc
+  local variant=$1 arch=$2
+  local build=build/hostsdk/$arch-$variant prefix=$PWD/build/hostsdk/$arch-$variant-prefix
+  local seam=$PWD/tests/hostsdk/$variant sdk=() toolchain=() run=()
+  if [ "$variant" = guarded ]; then
+    seam=$PWD/tests/hostsdk/sdk
+  else
+    sdk=(-DCAMLINK_HOST_SDK_INCLUDE_DIRS="$PWD/tests/hostsdk")
+  fi
+  if [ "$arch" = ppc ]; then
+    toolchain=(-DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/powerpc-linux-gnu.cmake")
+    run=(qemu-ppc -L /usr/powerpc-linux-gnu)
+  fi
+  echo "--- hostsdk: $variant SDK, $arch"
+  cmake -S . -B "$build/lib" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCAMLINK_WERROR=ON \
+    -DCAMLINK_BUILD_TESTS=OFF -DCAMLINK_HOST_SDK_DIR="$seam" "${sdk[@]}" "${toolchain[@]}" >/dev/null
+  cmake --build "$build/lib" -j "$jobs" --target camlink
   rm -rf "$prefix"
-  cmake --install $build/lib --prefix "$prefix" >/dev/null
+  cmake --install "$build/lib" --prefix "$prefix" >/dev/null
   [ ! -e "$prefix/include/camlink-host-standin" ] ||
     { echo "hostsdk: the stand-in's declarations were installed" >&2; return 1; }
-  cmake -S tests/hostsdk -B $build/host -G Ninja -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
-  cmake --build $build/host
-  "$build/host/hostsdk_host"
+  cmake -S tests/hostsdk -B "$build/host" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
+    -DTESTSDK_VARIANT="$variant" "${toolchain[@]}" >/dev/null
+  cmake --build "$build/host"
+  "${run[@]}" "$build/host/hostsdk_host"
   rm -rf "$prefix"
 }
 
@@ -142,6 +170,7 @@ run_leg() {
       python3 -m unittest discover -s tests/scripts -p '*_test.py'
       bash tests/scripts/packages_test.sh
       scripts/guide.sh --check
+      python3 scripts/host_table.py --check
       scripts/docs.sh
       ;;
     *)

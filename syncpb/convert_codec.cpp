@@ -4,25 +4,30 @@
 #include <exception>
 
 #include "camlink/lk_functions.h"
-#include "port/host_sdk.h"
+#include "port/host_adapters.h"
 #include "syncpb/frame_units.h"
 
 namespace {
 
 const unsigned long kUnusable = 15;
 
+using camlink::host::CodecFirst;
+using camlink::host::CodecSecond;
+using camlink::host::CodecWord;
+
 // Codecs are compared by their bytes: the host's codec offers them and
 // nothing more.
 bool Same(const CCodec& a, const CCodec& b) {
-  return a.First() == b.First() && a.Second() == b.Second() && a.Word() == b.Word();
+  return CodecFirst(a) == CodecFirst(b) && CodecSecond(a) == CodecSecond(b) &&
+         CodecWord(a) == CodecWord(b);
 }
 
 // A constant's first byte of 3, second byte of 0 or word of 0 stands for any
 // value; the codec under test never gets that leeway.
 bool MatchesFamily(const CCodec& codec, const CCodec& family) {
-  return (family.First() == 3 || codec.First() == family.First()) &&
-         (family.Second() == 0 || codec.Second() == family.Second()) &&
-         (family.Word() == 0 || codec.Word() == family.Word());
+  return (CodecFirst(family) == 3 || CodecFirst(codec) == CodecFirst(family)) &&
+         (CodecSecond(family) == 0 || CodecSecond(codec) == CodecSecond(family)) &&
+         (CodecWord(family) == 0 || CodecWord(codec) == CodecWord(family));
 }
 
 // Numbers of an intra family by second byte (100 or 50) and rate family.
@@ -31,14 +36,16 @@ struct IntraNumbers {
 };
 
 unsigned long IntraNumber(const CCodec& codec, bool family, const IntraNumbers& numbers) {
-  if (codec.Second() == 100) return family ? numbers.second100Family : numbers.second100Other;
-  if (codec.Second() == 50) return family ? numbers.second50Family : numbers.second50Other;
+  if (CodecSecond(codec) == 100) {
+    return family ? numbers.second100Family : numbers.second100Other;
+  }
+  if (CodecSecond(codec) == 50) return family ? numbers.second50Family : numbers.second50Other;
   return kUnusable;
 }
 
 unsigned long CodecNumber(CCodec& codec, unsigned long frameRate) {
   CFrameRate rate(camlink::Low32(frameRate));
-  unsigned char nominal = rate.GetRate();
+  unsigned char nominal = camlink::host::FrameRateWhole(rate);
   bool family = nominal == 24 || nominal == 30 || nominal == 60;
 
   if (Same(codec, CCodec::LUMENHD)) {

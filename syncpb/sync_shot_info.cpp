@@ -5,7 +5,7 @@
 
 #include "camlink/link_util.h"
 #include "camlink/lk_functions.h"
-#include "port/host_sdk.h"
+#include "port/host_adapters.h"
 #include "syncpb/frame_units.h"
 
 namespace {
@@ -19,11 +19,11 @@ int ReadShotFormat(CShot& shot, SyncPbShotInfo& info, int& step) {
   q7_middle_clip_manager::CClipIterator clips;
   if (shot.GetClipList(clips) != 0) return step;
   step = -2;
-  if (clips.IsEmpty()) return step;
-  clips.First();
-  IClip* first = clips.Current();
+  if (camlink::host::ListEmpty(clips)) return step;
+  camlink::host::ListFirst(clips);
+  IClip* first = camlink::host::ListCurrent(clips);
   CClip clip;
-  if (first == nullptr || first->GetClip(clip) != 0) return step;
+  if (first == nullptr || camlink::host::HandleFill(*first, clip) != 0) return step;
 
   step = -3;
   CVideoGetting video;

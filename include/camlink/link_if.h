@@ -10,10 +10,12 @@
 #include "camlink/lk_types.h"
 
 class CLinkMgr;
+CAMLINK_HOST_BEGIN
 class CShot;
 namespace q7_middle_clip_manager {
 class CClipIterator;
 }
+CAMLINK_HOST_END
 
 /// The host's facade: a small value object that holds the manager pointer and
 /// forwards to it. When the manager could not be created every forwarding

@@ -14,11 +14,13 @@
 #include "camlink/link_util.h"
 #include "camlink/lk_types.h"
 
+CAMLINK_HOST_BEGIN
 class CShot;
 class CShotManager;
 namespace q7_middle_clip_manager {
 class CRoot;
 }
+CAMLINK_HOST_END
 
 /// The one link manager of a process: role, command queue, card tables, slot
 /// queues, node list, play list and the two mutexes that guard them. Created on

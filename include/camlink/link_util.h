@@ -12,11 +12,13 @@
 #include "camlink/lk_types.h"
 
 class CLkLog;
+CAMLINK_HOST_BEGIN
 class CClip;
 class CShot;
 namespace q7_middle_clip_manager {
 class CRoot;
 }
+CAMLINK_HOST_END
 
 /// Operations on command names, file paths and parameter files that need no
 /// link-manager state. CLinkMgr derives from it; the host reaches them

@@ -7,9 +7,11 @@
 #include "camlink/export.h"
 #include "camlink/lk_types.h"
 
+CAMLINK_HOST_BEGIN
 class CClip;
 class CCodec;
 class CTimecode;
+CAMLINK_HOST_END
 
 /// Flushes one slave block device (drive 0 "/dev/sda1", 1 "/dev/sdb1"), or
 /// both (-1). Per drive: 0 flushed, 1 the device could not be opened or a

@@ -7,7 +7,9 @@
 #include "camlink/export.h"
 #include "camlink/lk_types.h"
 
+CAMLINK_HOST_BEGIN
 class COutputLog;
+CAMLINK_HOST_END
 
 /// The link log: formats one line, puts the prefix and the reporting
 /// operation's name in front and hands it to the host logger. A line reaches the

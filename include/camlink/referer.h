@@ -6,7 +6,32 @@
 
 #include <stddef.h>
 
+#include "camlink/export.h"
+
+// CReferer is built into the host's accessor: like the host's declarations,
+// it keeps default visibility in this hidden-visibility library.
+CAMLINK_HOST_BEGIN
+
 class CRefer;
+
+/// How CReferer takes and drops a reference on the host's reference count:
+/// by default its AddRef() and Release(). A host whose reference count names
+/// these operations otherwise specializes this for its CRefer where CReferer
+/// is instantiated.
+/// @tparam Ref the reference-count class.
+template <class Ref>
+struct CReferCount {
+  /// Takes one reference on `ref` (declared only where Ref has AddRef()).
+  template <class R = Ref>
+  static auto AddRef(R& ref) -> decltype(ref.AddRef(), void()) {
+    ref.AddRef();
+  }
+  /// Drops one reference from `ref` (declared only where Ref has Release()).
+  template <class R = Ref>
+  static auto Release(R& ref) -> decltype(ref.Release(), void()) {
+    ref.Release();
+  }
+};
 
 /// Holds an implementation and the reference that keeps it alive. The clip
 /// library's accessors (CVideoGetting) are built on it. The reference count is
@@ -50,12 +75,14 @@ class CReferer : public Interface {
   // Member templates, so the calls wait for the complete CRefer of the
   // instantiating translation unit.
   template <class Ref>
-  static void AddRefTo(Ref* ref) { ref->AddRef(); }
+  static void AddRefTo(Ref* ref) { CReferCount<Ref>::AddRef(*ref); }
   template <class Ref>
-  static void ReleaseOf(Ref* ref) { ref->Release(); }
+  static void ReleaseOf(Ref* ref) { CReferCount<Ref>::Release(*ref); }
 
   Interface* m_imp;
   CRefer* m_ref;
 };
+
+CAMLINK_HOST_END
 
 #endif  // CAMLINK_REFERER_H_

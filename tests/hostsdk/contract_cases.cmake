@@ -1,59 +1,149 @@
 # The compile-time contract check (port/host_contract.cpp) against the second
-# host SDK with one declaration broken at a time: the compile must stop with a
-# message naming that operation. The intact SDK compiles.
+# host SDK (sdk/) in its three variants, with one declaration or one adapter
+# broken at a time: the compile must stop with a message naming it. The
+# intact variants compile.
 
-set(CONTRACT_SDK_HEADER ${CMAKE_CURRENT_LIST_DIR}/sdk/camlink_host_sdk.h)
+set(CONTRACT_DIR ${CMAKE_CURRENT_LIST_DIR})
+set(CONTRACT_SDK_HEADER ${CONTRACT_DIR}/sdk/camlink_host_sdk.h)
 file(READ ${CONTRACT_SDK_HEADER} CONTRACT_SDK_TEXT)
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CONTRACT_SDK_HEADER})
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CONTRACT_SDK_HEADER}
+  ${CONTRACT_DIR}/sdk/camlink_host_adapters.h ${CONTRACT_DIR}/renamed/camlink_host_adapters.h)
 
-# name: the test's name; before/after: the declaration replaced and its
-# replacement ("" for the intact SDK); message: what the compiler must say.
-function(contract_case name before after message)
-  set(dir ${CMAKE_CURRENT_BINARY_DIR}/host_contract/${name})
-  set(text "${CONTRACT_SDK_TEXT}")
+# Replaces `before` by `after` in `text`; stops the configuration when the
+# file no longer holds `before`.
+function(contract_replace name text before after out)
   if(NOT before STREQUAL "")
     string(FIND "${text}" "${before}" at)
     if(at EQUAL -1)
-      message(FATAL_ERROR "contract case ${name}: the SDK no longer declares '${before}'")
+      message(FATAL_ERROR "contract case ${name}: no longer found: '${before}'")
     endif()
     string(REPLACE "${before}" "${after}" text "${text}")
   endif()
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
+# contract_case(<name> VARIANT guarded|letter|renamed
+#   [SDK_BEFORE <text> SDK_AFTER <text>]          a declaration replaced
+#   [ADAPTERS_BEFORE <text> ADAPTERS_AFTER <text>] an adapter replaced
+#   [NO_ADAPTERS]                                 the seam without its adapters
+#   [MESSAGE <regex>])                            what the compiler must say
+function(contract_case name)
+  cmake_parse_arguments(PARSE_ARGV 1 CASE "NO_ADAPTERS"
+    "VARIANT;SDK_BEFORE;SDK_AFTER;ADAPTERS_BEFORE;ADAPTERS_AFTER;MESSAGE" "")
+  set(dir ${CMAKE_CURRENT_BINARY_DIR}/host_contract/${name})
+  contract_replace(${name} "${CONTRACT_SDK_TEXT}" "${CASE_SDK_BEFORE}" "${CASE_SDK_AFTER}" text)
   file(WRITE ${dir}/camlink_host_sdk.h "${text}")
+  set(flags)
+  if(CASE_VARIANT STREQUAL "guarded")
+    set(adapters ${CONTRACT_DIR}/sdk/camlink_host_adapters.h)
+  elseif(CASE_VARIANT STREQUAL "letter")
+    set(adapters "")
+    list(APPEND flags -DTESTSDK_LETTER)
+  elseif(CASE_VARIANT STREQUAL "renamed")
+    set(adapters ${CONTRACT_DIR}/renamed/camlink_host_adapters.h)
+    list(APPEND flags -DTESTSDK_RENAMED)
+  else()
+    message(FATAL_ERROR "contract case ${name}: no variant '${CASE_VARIANT}'")
+  endif()
+  file(REMOVE ${dir}/camlink_host_adapters.h)
+  if(adapters AND NOT CASE_NO_ADAPTERS)
+    file(READ ${adapters} adapters_text)
+    contract_replace(${name} "${adapters_text}" "${CASE_ADAPTERS_BEFORE}"
+      "${CASE_ADAPTERS_AFTER}" adapters_text)
+    file(WRITE ${dir}/camlink_host_adapters.h "${adapters_text}")
+    list(APPEND flags -DCAMLINK_HOST_ADAPTERS_EXTERNAL)
+  endif()
   add_test(NAME HostContract.${name}
-    COMMAND ${CMAKE_CXX_COMPILER} -std=c++17 -fsyntax-only -DCAMLINK_HOST_SDK_EXTERNAL
-      -I${dir} -I${PROJECT_SOURCE_DIR}/include -I${PROJECT_SOURCE_DIR}
+    COMMAND ${CMAKE_CXX_COMPILER} -std=c++17 -fsyntax-only -DCAMLINK_HOST_SDK_EXTERNAL ${flags}
+      -I${dir} -I${CONTRACT_DIR} -I${PROJECT_SOURCE_DIR}/include -I${PROJECT_SOURCE_DIR}
       ${PROJECT_SOURCE_DIR}/port/host_contract.cpp)
-  if(NOT message STREQUAL "")
-    set_tests_properties(HostContract.${name} PROPERTIES PASS_REGULAR_EXPRESSION "${message}")
+  if(DEFINED CASE_MESSAGE)
+    set_tests_properties(HostContract.${name} PROPERTIES PASS_REGULAR_EXPRESSION "${CASE_MESSAGE}")
   endif()
 endfunction()
 
-contract_case(IntactSdkCompiles "" "" "")
-contract_case(QueryDeclaredConst
-  "  int GetDuration(unsigned long& duration);"
-  "  int GetDuration(unsigned long& duration) const;"
-  "host operation CClip::GetDuration is missing or not declared as")
-contract_case(OperationMissing
-  "  void Reverse();"
-  ""
-  "host operation q7_middle_clip_manager::CClipIterator::Reverse is missing")
-contract_case(ParameterTypeChanged
-  "  int Increment(long frames);"
-  "  int Increment(int frames);"
-  "host operation CTimecode::Increment is missing or not declared as")
-contract_case(ReturnTypeChanged
-  "  unsigned char GetRate() const;"
-  "  int GetRate() const;"
-  "host operation CFrameRate::GetRate is missing or not declared as")
-contract_case(ConstantMissing
-  "  static const CCodec LUMENHD;"
-  ""
-  "host constant CCodec::LUMENHD is missing")
-contract_case(TableOperationNotVirtual
-  "  virtual I3DPair* Get3DPair() const;"
-  "  I3DPair* Get3DPair() const;"
-  "Get3DPair.*marked.*override.*but does not override")
-contract_case(LoggerLevelMissing
-  "  void Warn(const char* text, long line, const char* message);"
-  ""
-  "host operation COutputLog::Warn is missing")
+# The three variants as they are.
+contract_case(IntactSdkCompiles VARIANT guarded)
+contract_case(LetterSdkCompiles VARIANT letter)
+contract_case(RenamedSdkCompiles VARIANT renamed)
+
+# A declaration the library calls by its name.
+contract_case(QueryDeclaredConst VARIANT guarded
+  SDK_BEFORE "  int GetDuration(unsigned long& duration);"
+  SDK_AFTER "  int GetDuration(unsigned long& duration) const;"
+  MESSAGE "host operation CClip::GetDuration is missing or not declared as")
+contract_case(ParameterTypeChanged VARIANT guarded
+  SDK_BEFORE "  int Increment(long frames);"
+  SDK_AFTER "  int Increment(int frames);"
+  MESSAGE "host operation CTimecode::Increment is missing or not declared as")
+contract_case(ConstantMissing VARIANT guarded
+  SDK_BEFORE "  static const CCodec LUMENHD;"
+  SDK_AFTER ""
+  MESSAGE "host constant CCodec::LUMENHD is missing")
+contract_case(LoggerLevelMissing VARIANT guarded
+  SDK_BEFORE "  void Warn(const char* text, long line, const char* message);"
+  SDK_AFTER ""
+  MESSAGE "host operation COutputLog::Warn is missing")
+contract_case(InterfaceWithoutVirtualDestructor VARIANT letter
+  SDK_BEFORE "  virtual ~ICompare();"
+  SDK_AFTER ""
+  MESSAGE "host interfaces ICondition, ICompare and IVideoGetting must declare a virtual destructor")
+
+# An operation reached through a default adapter, by the stand-in's name.
+contract_case(OperationMissing VARIANT guarded
+  SDK_BEFORE "  void TESTSDK_NAME(Reverse, TurnRound)();"
+  SDK_AFTER ""
+  MESSAGE "host operation q7_middle_clip_manager::CClipIterator::Reverse is missing")
+contract_case(TableOperationNotVirtual VARIANT guarded
+  SDK_BEFORE "  virtual I3DPair* TESTSDK_NAME(Get3DPair, Pairing)() const;"
+  SDK_AFTER "  I3DPair* TESTSDK_NAME(Get3DPair, Pairing)() const;"
+  MESSAGE "Get3DPair.*marked.*override.*but does not override")
+contract_case(RenamedSdkWithoutAdapters VARIANT renamed NO_ADAPTERS
+  MESSAGE "host operation q7_middle_clip_manager::CClipIterator::First is missing")
+
+# A codec or frame rate read as laid out.
+contract_case(CodecNotFourBytes VARIANT guarded NO_ADAPTERS
+  MESSAGE "host value CCodec is read as four bytes")
+contract_case(FrameRateRateNotFirst VARIANT letter
+  SDK_BEFORE "  unsigned char m_rate;\n  unsigned long m_code;\n  uint32_t m_tail;"
+  SDK_AFTER "  virtual void Spare();\n  unsigned char m_rate;\n  unsigned long m_code;\n  uint32_t m_tail;"
+  MESSAGE "host value CFrameRate is read by its first byte")
+
+# An adapter of the seam declared otherwise, or missing.
+contract_case(AdapterReturnTypeChanged VARIANT renamed
+  ADAPTERS_BEFORE "inline IClip* ListCurrent(const ClipList& list)"
+  ADAPTERS_AFTER "inline const IClip* ListCurrent(const ClipList& list)"
+  MESSAGE "host adapter camlink::host::ListCurrent.*-> IClip\\* is missing or not declared so")
+contract_case(AdapterParameterChanged VARIANT renamed
+  ADAPTERS_BEFORE "inline bool PairError(I3DPair& pair)"
+  ADAPTERS_AFTER "inline bool PairError(I3DPair* pair)"
+  MESSAGE "host adapter camlink::host::PairError\\(I3DPair&\\) -> bool is missing or not declared so")
+contract_case(AdapterSearchBaseWrong VARIANT renamed
+  ADAPTERS_BEFORE "bool Accepts(IClip& clip) override { return static_cast<Derived&>(*this).Matches(clip); }"
+  ADAPTERS_AFTER ""
+  MESSAGE "host adapter camlink::host::ConditionBase<Derived> must be an ICondition")
+
+# The reference count as CReferer reaches it: by its default names, or through
+# a specialization of CReferCount where the SDK names them otherwise.
+set(CONTRACT_REFER "  virtual void AddRef() = 0;\n  virtual void Release() = 0;\n};")
+set(CONTRACT_REFER_RENAMED "  virtual void Retain() = 0;\n  virtual void Drop() = 0;\n};")
+contract_case(ReferenceCountRenamed VARIANT guarded
+  SDK_BEFORE "${CONTRACT_REFER}"
+  SDK_AFTER "${CONTRACT_REFER_RENAMED}"
+  MESSAGE "host reference count CRefer: CReferCount<CRefer>::AddRef")
+contract_case(ReferenceCountSpecialized VARIANT guarded
+  SDK_BEFORE "${CONTRACT_REFER}"
+  SDK_AFTER "${CONTRACT_REFER_RENAMED}\ntemplate <>\nstruct CReferCount<CRefer> {\n  static void AddRef(CRefer& r) { r.Retain(); }\n  static void Release(CRefer& r) { r.Drop(); }\n};")
+
+# An SDK header that defines one of the interface destructors inline keeps
+# it: the library's build leaves its own definition of that one out.
+if(NOT CMAKE_CROSSCOMPILING)
+  set(dir ${CMAKE_CURRENT_BINARY_DIR}/host_sdk_inline_destructor)
+  contract_replace(InlineDestructor "${CONTRACT_SDK_TEXT}" "  virtual ~ICompare();"
+    "  virtual ~ICompare() {}" text)
+  file(WRITE ${dir}/seam/camlink_host_sdk.h "#define TESTSDK_LETTER 1\n${text}")
+  add_test(NAME HostSdk.InlineInterfaceDestructorKept
+    COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR} -DBUILD=${dir}/build
+      -DSEAM=${dir}/seam -DGENERATOR=${CMAKE_GENERATOR}
+      -P ${CONTRACT_DIR}/inline_destructor.cmake)
+endif()

@@ -1,6 +1,6 @@
 // libcamlink's dynamic symbol table: it exports exactly the public interface
-// (the classes CLinkIF, CLinkMgr, CLinkUtil and CLkLog, and the free
-// functions), none of their private members and nothing of the library's
+// (the classes CLinkIF, CLinkMgr, CLinkUtil and CLkLog, the free functions,
+// and the empty destructors of the host interfaces it provides), none of their private members and nothing of the library's
 // insides, under the version node CAMLINK_1 and the SONAME libcamlink.so.1;
 // and all it imports are the C and C++ runtimes and the host's logger and
 // clip library.
@@ -68,6 +68,15 @@ const std::set<std::string>& PublicInterface() {
       "CLinkIF::IsPairCompleteShot", "CLinkIF::IsLRCorrectShot", "CLinkIF::IsConcludedOneSide",
       "CLinkIF::IsValidVersion", "CLinkIF::IsError", "CLinkIF::CanSalvage", "CLinkIF::Is3DShot",
       "CLinkIF::GetClipList", "CLinkIF::GetClipNum",
+      // The host interfaces' destructors, tables and type information.
+      "q7_middle_clip_manager::ICondition::~ICondition",
+      "vtable for q7_middle_clip_manager::ICondition",
+      "typeinfo for q7_middle_clip_manager::ICondition",
+      "typeinfo name for q7_middle_clip_manager::ICondition",
+      "q7_middle_clip_manager::ICompare::~ICompare", "vtable for q7_middle_clip_manager::ICompare",
+      "typeinfo for q7_middle_clip_manager::ICompare",
+      "typeinfo name for q7_middle_clip_manager::ICompare", "IVideoGetting::~IVideoGetting",
+      "vtable for IVideoGetting", "typeinfo for IVideoGetting", "typeinfo name for IVideoGetting",
   };
   return names;
 }

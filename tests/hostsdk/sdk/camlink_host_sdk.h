@@ -8,6 +8,19 @@
 // left out. Every value carries a guard word at each end that its own
 // operations check, so a library that built these values with another
 // layout's size would be caught at once.
+//
+// Two more variants of it are built from this header (the build defines
+// TESTSDK_LETTER or TESTSDK_RENAMED, and so do the seam headers in
+// ../letter and ../renamed):
+//   - letter: a codec is exactly four bytes and a frame rate has the rate in
+//     its first byte, neither with an accessor; the logger's GetInstance is
+//     defined inline here (building a second logger aborts); the empty
+//     destructors of ICondition, ICompare and IVideoGetting are not defined
+//     by this SDK.
+//   - renamed: every operation a caller reaches by what it does (the list
+//     walk, the clip handle's fill and name, the shot's 3D pair and its
+//     queries, finding a shot or clip, the search and its condition and
+//     order) carries another name than the in-repo stand-in's.
 
 #include <stddef.h>
 #include <stdint.h>
@@ -16,6 +29,12 @@
 #include <vector>
 
 #include "camlink/referer.h"
+
+#if defined(TESTSDK_RENAMED)
+#define TESTSDK_NAME(standin, own) own
+#else
+#define TESTSDK_NAME(standin, own) standin
+#endif
 
 namespace testsdk {
 
@@ -36,7 +55,15 @@ class IVideoGetting;
 // The host's logger: keeps every line with its level.
 class COutputLog {
  public:
+#if defined(TESTSDK_LETTER)
+  // One logger for the process; a second one aborts it.
+  static COutputLog* GetInstance() {
+    static COutputLog* log = new COutputLog();
+    return log;
+  }
+#else
   static COutputLog* GetInstance();
+#endif
   void Error(const char* text, long line, const char* message);
   void Warn(const char* text, long line, const char* message);
   void Info(const char* text, long line, const char* message);
@@ -51,8 +78,8 @@ class COutputLog {
 
 class IClip {
  public:
-  virtual int GetName(std::string& name) = 0;
-  virtual int GetClip(CClip& clip) = 0;
+  virtual int TESTSDK_NAME(GetName, Title)(std::string& name) = 0;
+  virtual int TESTSDK_NAME(GetClip, FillClip)(CClip& clip) = 0;
 
  protected:
   virtual ~IClip();
@@ -89,12 +116,12 @@ class CClipIterator {
   CClipIterator& operator=(const CClipIterator& other);
   ~CClipIterator();
 
-  void Reverse();
-  bool IsEmpty() const;
-  IClip* Current() const;
-  bool IsEnd() const;
-  void Next();
-  void First();
+  void TESTSDK_NAME(Reverse, TurnRound)();
+  bool TESTSDK_NAME(IsEmpty, HoldsNone)() const;
+  IClip* TESTSDK_NAME(Current, Here)() const;
+  bool TESTSDK_NAME(IsEnd, PastLast)() const;
+  void TESTSDK_NAME(Next, Step)();
+  void TESTSDK_NAME(First, Rewind)();
 
   void Assign(const std::vector<IClip*>& clips);
 
@@ -109,13 +136,13 @@ class CClipIterator {
 class ICondition {
  public:
   virtual ~ICondition();
-  virtual bool IsMatch(IClip& clip) = 0;
+  virtual bool TESTSDK_NAME(IsMatch, Accepts)(IClip& clip) = 0;
 };
 
 class ICompare {
  public:
   virtual ~ICompare();
-  virtual bool Compare(IClip& a, IClip& b) = 0;
+  virtual bool TESTSDK_NAME(Compare, Precedes)(IClip& a, IClip& b) = 0;
 };
 
 class CClipCompare {
@@ -126,8 +153,9 @@ class CClipCompare {
 class CRoot {
  public:
   virtual ~CRoot();
-  virtual int Search(CClip& clip, ICondition& condition, ICompare& order) = 0;
-  virtual int FindClip(const std::string& name, CClip& clip) = 0;
+  virtual int TESTSDK_NAME(Search, FirstWhere)(CClip& clip, ICondition& condition,
+                                               ICompare& order) = 0;
+  virtual int TESTSDK_NAME(FindClip, ClipNamed)(const std::string& name, CClip& clip) = 0;
 };
 
 }  // namespace q7_middle_clip_manager
@@ -150,14 +178,15 @@ class CClipUtil {
 
 class I3DPair {
  public:
-  virtual bool CanSalvage() = 0;
-  virtual bool IsPlayable3D() = 0;
-  virtual bool IsValidVersion() = 0;
-  virtual bool IsError() = 0;
-  virtual bool IsConcludedOneSide() = 0;
-  virtual bool IsPairComplete() = 0;
-  virtual bool IsLRCorrect() = 0;
-  virtual int GetRightClipList(q7_middle_clip_manager::CClipIterator& clips) = 0;
+  virtual bool TESTSDK_NAME(CanSalvage, Salvageable)() = 0;
+  virtual bool TESTSDK_NAME(IsPlayable3D, Plays3D)() = 0;
+  virtual bool TESTSDK_NAME(IsValidVersion, VersionOk)() = 0;
+  virtual bool TESTSDK_NAME(IsError, Failed)() = 0;
+  virtual bool TESTSDK_NAME(IsConcludedOneSide, OneSided)() = 0;
+  virtual bool TESTSDK_NAME(IsPairComplete, Complete)() = 0;
+  virtual bool TESTSDK_NAME(IsLRCorrect, SidesRight)() = 0;
+  virtual int TESTSDK_NAME(GetRightClipList, RightEye)(
+      q7_middle_clip_manager::CClipIterator& clips) = 0;
 
  protected:
   virtual ~I3DPair();
@@ -169,7 +198,7 @@ class CShot {
   CShot(const CShot& other);
   CShot& operator=(const CShot& other);
   virtual ~CShot();
-  virtual I3DPair* Get3DPair() const;
+  virtual I3DPair* TESTSDK_NAME(Get3DPair, Pairing)() const;
   virtual int GetClipList(q7_middle_clip_manager::CClipIterator& clips) const;
 
   void Set(testsdk::ShotRecord* record);
@@ -184,7 +213,7 @@ class CShot {
 class CShotManager {
  public:
   virtual ~CShotManager();
-  virtual int GetShot(CShot& shot, CClip& clip) = 0;
+  virtual int TESTSDK_NAME(GetShot, ShotHolding)(CShot& shot, CClip& clip) = 0;
 };
 
 class CRefer {
@@ -223,9 +252,11 @@ class CCodec {
   CCodec& operator=(const CCodec& other);
   ~CCodec();
 
+#if !defined(TESTSDK_LETTER)
   uint16_t Word() const;
   unsigned char Second() const;
   unsigned char First() const;
+#endif
 
   static const CCodec LUMEN25;
   static const CCodec LUMEN50;
@@ -235,12 +266,18 @@ class CCodec {
   static const CCodec HQI_1080;
 
  private:
+#if defined(TESTSDK_LETTER)
+  unsigned char m_first;
+  unsigned char m_second;
+  uint16_t m_word;
+#else
   uint32_t m_head;
   uint16_t m_word;
   char m_spare[7];
   unsigned char m_second;
   unsigned char m_first;
   uint32_t m_tail;
+#endif
 };
 
 class CFrameRate {
@@ -250,15 +287,23 @@ class CFrameRate {
   CFrameRate& operator=(const CFrameRate& other);
   ~CFrameRate();
 
+#if !defined(TESTSDK_LETTER)
   unsigned char GetRate() const;
+#endif
   unsigned long Code() const;
 
  private:
+#if defined(TESTSDK_LETTER)
+  unsigned char m_rate;
+  unsigned long m_code;
+  uint32_t m_tail;
+#else
   uint32_t m_head;
   unsigned long m_code;
   short m_spare[5];
   unsigned char m_rate;
   uint32_t m_tail;
+#endif
 };
 
 unsigned long GetScanLine(const CCodec& codec, const CFrameRate& rate);

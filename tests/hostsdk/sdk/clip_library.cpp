@@ -22,19 +22,20 @@ ClipRecord::ClipRecord(const std::string& clipName, unsigned long clipSlot,
     : name(clipName), slot(clipSlot), duration(clipDuration) {}
 ClipRecord::~ClipRecord() {}
 
-int ClipRecord::GetName(std::string& out) {
+int ClipRecord::TESTSDK_NAME(GetName, Title)(std::string& out) {
   out = name;
   return 0;
 }
 
-int ClipRecord::GetClip(CClip& clip) {
+int ClipRecord::TESTSDK_NAME(GetClip, FillClip)(CClip& clip) {
   clip.Set(this);
   return 0;
 }
 
 PairRecord::~PairRecord() {}
 
-int PairRecord::GetRightClipList(q7_middle_clip_manager::CClipIterator& clips) {
+int PairRecord::TESTSDK_NAME(GetRightClipList, RightEye)(
+    q7_middle_clip_manager::CClipIterator& clips) {
   clips.Assign(right);
   return 0;
 }
@@ -46,19 +47,20 @@ ClipRecord& Card::Add(const std::string& name, unsigned long duration) {
   return *m_clips.back();
 }
 
-int Card::Search(CClip& clip, q7_middle_clip_manager::ICondition& condition,
-                 q7_middle_clip_manager::ICompare& order) {
+int Card::TESTSDK_NAME(Search, FirstWhere)(CClip& clip,
+                                            q7_middle_clip_manager::ICondition& condition,
+                                            q7_middle_clip_manager::ICompare& order) {
   ClipRecord* best = nullptr;
   for (const std::unique_ptr<ClipRecord>& candidate : m_clips) {
-    if (!condition.IsMatch(*candidate)) continue;
-    if (best == nullptr || order.Compare(*candidate, *best)) best = candidate.get();
+    if (!condition.TESTSDK_NAME(IsMatch, Accepts)(*candidate)) continue;
+    if (best == nullptr || order.TESTSDK_NAME(Compare, Precedes)(*candidate, *best)) best = candidate.get();
   }
   if (best == nullptr) return -1;
   clip.Set(best);
   return 0;
 }
 
-int Card::FindClip(const std::string& name, CClip& clip) {
+int Card::TESTSDK_NAME(FindClip, ClipNamed)(const std::string& name, CClip& clip) {
   for (const std::unique_ptr<ClipRecord>& candidate : m_clips) {
     if (candidate->name == name) {
       clip.Set(candidate.get());
@@ -110,12 +112,24 @@ using testsdk::kGuard;
 
 // The logger.
 
+#if defined(TESTSDK_LETTER)
+// GetInstance is the header's: a second logger means that a copy of it lives
+// on elsewhere, and lines logged there would never reach this host.
+COutputLog::COutputLog() {
+  static int built = 0;
+  if (++built > 1) {
+    fprintf(stderr, "testsdk: a second logger was built\n");
+    abort();
+  }
+}
+#else
 COutputLog::COutputLog() {}
 
 COutputLog* COutputLog::GetInstance() {
   static COutputLog log;
   return &log;
 }
+#endif
 
 void COutputLog::Error(const char*, long, const char* message) {
   m_lines.push_back(std::string("error ") + message);
@@ -199,32 +213,38 @@ void CClipIterator::Assign(const std::vector<IClip*>& clips) {
   m_position = 0;
 }
 
-void CClipIterator::Reverse() {
+void CClipIterator::TESTSDK_NAME(Reverse, TurnRound)() {
   CheckGuards(m_head, m_tail, "CClipIterator");
   std::reverse(m_clips.begin(), m_clips.end());
   m_position = 0;
 }
-bool CClipIterator::IsEmpty() const { return m_clips.empty(); }
-bool CClipIterator::IsEnd() const { return m_position >= m_clips.size(); }
-IClip* CClipIterator::Current() const { return IsEnd() ? nullptr : m_clips[m_position]; }
-void CClipIterator::Next() {
-  CheckGuards(m_head, m_tail, "CClipIterator");
-  if (!IsEnd()) ++m_position;
+bool CClipIterator::TESTSDK_NAME(IsEmpty, HoldsNone)() const { return m_clips.empty(); }
+bool CClipIterator::TESTSDK_NAME(IsEnd, PastLast)() const {
+  return m_position >= m_clips.size();
 }
-void CClipIterator::First() {
+IClip* CClipIterator::TESTSDK_NAME(Current, Here)() const {
+  return m_position >= m_clips.size() ? nullptr : m_clips[m_position];
+}
+void CClipIterator::TESTSDK_NAME(Next, Step)() {
+  CheckGuards(m_head, m_tail, "CClipIterator");
+  if (m_position < m_clips.size()) ++m_position;
+}
+void CClipIterator::TESTSDK_NAME(First, Rewind)() {
   CheckGuards(m_head, m_tail, "CClipIterator");
   m_position = 0;
 }
 
+#if !defined(TESTSDK_LETTER)
 ICondition::~ICondition() {}
 ICompare::~ICompare() {}
+#endif
 CRoot::~CRoot() {}
 
 bool CClipCompare::IsLessThan(IClip& a, IClip& b) {
   std::string nameA;
   std::string nameB;
-  a.GetName(nameA);
-  b.GetName(nameB);
+  a.TESTSDK_NAME(GetName, Title)(nameA);
+  b.TESTSDK_NAME(GetName, Title)(nameB);
   return nameA < nameB;
 }
 
@@ -258,7 +278,7 @@ CShot::~CShot() { CheckGuards(m_head, m_tail, "CShot"); }
 
 void CShot::Set(testsdk::ShotRecord* record) { m_record = record; }
 
-I3DPair* CShot::Get3DPair() const {
+I3DPair* CShot::TESTSDK_NAME(Get3DPair, Pairing)() const {
   CheckGuards(m_head, m_tail, "CShot");
   return m_record != nullptr ? m_record->pair.get() : nullptr;
 }
@@ -275,7 +295,9 @@ CShotManager::~CShotManager() {}
 // Video properties.
 
 CRefer::~CRefer() {}
+#if !defined(TESTSDK_LETTER)
 IVideoGetting::~IVideoGetting() {}
+#endif
 
 CVideoGetting::CVideoGetting() : m_head(kGuard), m_spare(), m_tail(kGuard) {}
 CVideoGetting::~CVideoGetting() { CheckGuards(m_head, m_tail, "CVideoGetting"); }
@@ -296,6 +318,13 @@ int CVideoGetting::GetCodec(CCodec& codec) {
 // or a word of 0 in the two intra-frame families stands for any value.
 
 CCodec::CCodec() : CCodec(0, 0, 0) {}
+#if defined(TESTSDK_LETTER)
+CCodec::CCodec(unsigned char first, unsigned char second, uint16_t word)
+    : m_first(first), m_second(second), m_word(word) {}
+CCodec::CCodec(const CCodec& other) = default;
+CCodec& CCodec::operator=(const CCodec& other) = default;
+CCodec::~CCodec() {}
+#else
 CCodec::CCodec(unsigned char first, unsigned char second, uint16_t word)
     : m_head(kGuard), m_word(word), m_spare(), m_second(second), m_first(first), m_tail(kGuard) {}
 CCodec::CCodec(const CCodec& other) : CCodec(other.m_first, other.m_second, other.m_word) {}
@@ -310,6 +339,7 @@ CCodec::~CCodec() { CheckGuards(m_head, m_tail, "CCodec"); }
 uint16_t CCodec::Word() const { return m_word; }
 unsigned char CCodec::Second() const { return m_second; }
 unsigned char CCodec::First() const { return m_first; }
+#endif
 
 const CCodec CCodec::LUMEN25(0x61, 0x25, 0x0A25);
 const CCodec CCodec::LUMEN50(0x61, 0x50, 0x0A50);
@@ -320,6 +350,18 @@ const CCodec CCodec::HQI_1080(0x7B, 0x00, 0x0000);
 
 // Frame rates: the code's first byte is the whole-number rate.
 
+#if defined(TESTSDK_LETTER)
+CFrameRate::CFrameRate(unsigned long code)
+    : m_rate(static_cast<unsigned char>(code >> 24)), m_code(code), m_tail(kGuard) {}
+CFrameRate::CFrameRate(const CFrameRate& other) : CFrameRate(other.m_code) {}
+CFrameRate& CFrameRate::operator=(const CFrameRate& other) {
+  CheckGuards(kGuard, m_tail, "CFrameRate");
+  m_code = other.m_code;
+  m_rate = other.m_rate;
+  return *this;
+}
+CFrameRate::~CFrameRate() { CheckGuards(kGuard, m_tail, "CFrameRate"); }
+#else
 CFrameRate::CFrameRate(unsigned long code)
     : m_head(kGuard), m_code(code), m_spare(), m_rate(static_cast<unsigned char>(code >> 24)),
       m_tail(kGuard) {}
@@ -332,6 +374,7 @@ CFrameRate& CFrameRate::operator=(const CFrameRate& other) {
 }
 CFrameRate::~CFrameRate() { CheckGuards(m_head, m_tail, "CFrameRate"); }
 unsigned char CFrameRate::GetRate() const { return m_rate; }
+#endif
 unsigned long CFrameRate::Code() const { return m_code; }
 
 // Codes whose low byte is 0x7C have 1080 lines, all others 720.

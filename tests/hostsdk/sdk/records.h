@@ -18,8 +18,8 @@ class ClipRecord : public IClip {
   ClipRecord(const std::string& name, unsigned long slot, unsigned long duration);
   ~ClipRecord() override;
 
-  int GetName(std::string& name) override;
-  int GetClip(CClip& clip) override;
+  int TESTSDK_NAME(GetName, Title)(std::string& name) override;
+  int TESTSDK_NAME(GetClip, FillClip)(CClip& clip) override;
 
   std::string name;
   unsigned long slot;
@@ -33,14 +33,15 @@ class ClipRecord : public IClip {
 class PairRecord : public I3DPair {
  public:
   ~PairRecord() override;
-  bool CanSalvage() override { return false; }
-  bool IsPlayable3D() override { return true; }
-  bool IsValidVersion() override { return true; }
-  bool IsError() override { return false; }
-  bool IsConcludedOneSide() override { return false; }
-  bool IsPairComplete() override { return true; }
-  bool IsLRCorrect() override { return true; }
-  int GetRightClipList(q7_middle_clip_manager::CClipIterator& clips) override;
+  bool TESTSDK_NAME(CanSalvage, Salvageable)() override { return false; }
+  bool TESTSDK_NAME(IsPlayable3D, Plays3D)() override { return true; }
+  bool TESTSDK_NAME(IsValidVersion, VersionOk)() override { return true; }
+  bool TESTSDK_NAME(IsError, Failed)() override { return false; }
+  bool TESTSDK_NAME(IsConcludedOneSide, OneSided)() override { return false; }
+  bool TESTSDK_NAME(IsPairComplete, Complete)() override { return true; }
+  bool TESTSDK_NAME(IsLRCorrect, SidesRight)() override { return true; }
+  int TESTSDK_NAME(GetRightClipList, RightEye)(
+      q7_middle_clip_manager::CClipIterator& clips) override;
 
   std::vector<IClip*> right;
 };
@@ -59,9 +60,9 @@ class Card : public q7_middle_clip_manager::CRoot {
 
   ClipRecord& Add(const std::string& name, unsigned long duration);
 
-  int Search(CClip& clip, q7_middle_clip_manager::ICondition& condition,
-             q7_middle_clip_manager::ICompare& order) override;
-  int FindClip(const std::string& name, CClip& clip) override;
+  int TESTSDK_NAME(Search, FirstWhere)(CClip& clip, q7_middle_clip_manager::ICondition& condition,
+                                       q7_middle_clip_manager::ICompare& order) override;
+  int TESTSDK_NAME(FindClip, ClipNamed)(const std::string& name, CClip& clip) override;
 
  private:
   unsigned long m_slot;

@@ -57,12 +57,10 @@ int CVideoGetting::GetGopLength(unsigned long&) { return -1; }
 int CVideoGetting::GetFrameCount(unsigned long&) { return -1; }
 
 // Codecs and frame rates: the constants exist (all zero bytes), no clip has
-// them.
-CCodec::CCodec() : m_handle(nullptr) {}
+// them. libcamlink reads a codec's four bytes and a frame rate's first byte
+// itself; their accessors are not needed.
+CCodec::CCodec() : m_first(0), m_second(0), m_word(0) {}
 CCodec::~CCodec() {}
-unsigned char CCodec::First() const { return 0; }
-unsigned char CCodec::Second() const { return 0; }
-uint16_t CCodec::Word() const { return 0; }
 const CCodec CCodec::LUMEN25;
 const CCodec CCodec::LUMEN50;
 const CCodec CCodec::LUMENHD;
@@ -70,9 +68,8 @@ const CCodec CCodec::CONSUMER_DV;
 const CCodec CCodec::HQI_720;
 const CCodec CCodec::HQI_1080;
 
-CFrameRate::CFrameRate(unsigned long) : m_handle(nullptr) {}
+CFrameRate::CFrameRate(unsigned long) : m_rate(0), m_handle(nullptr) {}
 CFrameRate::~CFrameRate() {}
-unsigned char CFrameRate::GetRate() const { return 0; }
 unsigned long GetScanLine(const CCodec&, const CFrameRate&) { return 0; }
 
 // Timecodes: none can be set up.

@@ -1,0 +1,144 @@
+#ifndef PORT_HOST_ADAPTERS_H_
+#define PORT_HOST_ADAPTERS_H_
+
+// The host operations that the library needs by what they do, not by a fixed
+// name or layout: walking a clip list, a clip handle's fill and name, a shot's
+// 3D pair object and its queries, finding a shot or a clip, a card search with
+// the library's own condition and order, and the bytes of a codec and a frame
+// rate. Library sources reach them only through the functions below
+// (namespace camlink::host), never by member name.
+//
+// The defaults call the in-repo stand-in's member names and read a codec and
+// a frame rate as laid out in memory: a codec is four bytes (first byte,
+// second byte, 16-bit word in the machine's byte order), and a frame rate's
+// first byte is its whole-number rate. A camera whose SDK names or lays these
+// out otherwise puts camlink_host_adapters.h beside its camlink_host_sdk.h:
+// it is read first, and every group it defines a CAMLINK_HOST_ADAPTS_<GROUP>
+// macro for replaces that group's defaults below. The SDK's own headers stay
+// as they are. port/host_contract.cpp checks each function's signature.
+
+#include <stdint.h>
+#include <string.h>
+
+#include <string>
+#include <type_traits>
+
+#include "port/host_sdk.h"
+
+#if defined(CAMLINK_HOST_ADAPTERS_EXTERNAL)
+#include <camlink_host_adapters.h>
+#endif
+
+namespace camlink {
+namespace host {
+
+using ClipList = q7_middle_clip_manager::CClipIterator;
+
+#if !defined(CAMLINK_HOST_ADAPTS_CLIP_LIST)
+// A clip list walked first to last, or turned round to take its last clip.
+inline void ListFirst(ClipList& list) { list.First(); }
+inline void ListNext(ClipList& list) { list.Next(); }
+inline bool ListAtEnd(const ClipList& list) { return list.IsEnd(); }
+inline IClip* ListCurrent(const ClipList& list) { return list.Current(); }
+inline bool ListEmpty(const ClipList& list) { return list.IsEmpty(); }
+inline void ListReverse(ClipList& list) { list.Reverse(); }
+#endif
+
+#if !defined(CAMLINK_HOST_ADAPTS_CLIP_HANDLE)
+// A clip handle fills a clip value and tells its name.
+inline int HandleFill(IClip& handle, CClip& clip) { return handle.GetClip(clip); }
+inline int HandleName(IClip& handle, std::string& name) { return handle.GetName(name); }
+#endif
+
+#if !defined(CAMLINK_HOST_ADAPTS_SHOT_PAIR)
+// A shot's 3D pair object (null without one) and the pair's operations.
+inline I3DPair* ShotPair(const CShot& shot) { return shot.Get3DPair(); }
+inline int PairRightClips(I3DPair& pair, ClipList& clips) { return pair.GetRightClipList(clips); }
+inline bool PairLRCorrect(I3DPair& pair) { return pair.IsLRCorrect(); }
+inline bool PairComplete(I3DPair& pair) { return pair.IsPairComplete(); }
+inline bool PairConcludedOneSide(I3DPair& pair) { return pair.IsConcludedOneSide(); }
+inline bool PairError(I3DPair& pair) { return pair.IsError(); }
+inline bool PairValidVersion(I3DPair& pair) { return pair.IsValidVersion(); }
+inline bool PairPlayable3D(I3DPair& pair) { return pair.IsPlayable3D(); }
+inline bool PairCanSalvage(I3DPair& pair) { return pair.CanSalvage(); }
+#endif
+
+#if !defined(CAMLINK_HOST_ADAPTS_SHOT_MANAGER)
+// The shot that holds a clip.
+inline int ManagerFindShot(CShotManager& manager, CShot& shot, CClip& clip) {
+  return manager.GetShot(shot, clip);
+}
+#endif
+
+#if !defined(CAMLINK_HOST_ADAPTS_CARD_ROOT)
+// A card's clip by name, and its first clip in an order that meets a
+// condition.
+inline int RootFindClip(q7_middle_clip_manager::CRoot& root, const std::string& name,
+                        CClip& clip) {
+  return root.FindClip(name, clip);
+}
+inline int RootSearch(q7_middle_clip_manager::CRoot& root, CClip& clip,
+                      q7_middle_clip_manager::ICondition& condition,
+                      q7_middle_clip_manager::ICompare& order) {
+  return root.Search(clip, condition, order);
+}
+#endif
+
+#if !defined(CAMLINK_HOST_ADAPTS_SEARCH)
+// The library's conditions and orders: a Derived with
+// `bool Matches(IClip&)` or `bool Before(IClip&, IClip&)` derives from these,
+// which implement the host interface's one operation by calling it. No virtual
+// operation is added to the host interface's table.
+template <class Derived>
+class ConditionBase : public q7_middle_clip_manager::ICondition {
+ public:
+  bool IsMatch(IClip& clip) override { return static_cast<Derived&>(*this).Matches(clip); }
+};
+template <class Derived>
+class CompareBase : public q7_middle_clip_manager::ICompare {
+ public:
+  bool Compare(IClip& a, IClip& b) override { return static_cast<Derived&>(*this).Before(a, b); }
+};
+#endif
+
+#if !defined(CAMLINK_HOST_ADAPTS_CODEC)
+// A codec as four bytes in memory: first byte, second byte, 16-bit word.
+static_assert(sizeof(CCodec) == 4 && !std::is_polymorphic<CCodec>::value,
+              "host value CCodec is read as four bytes (first byte, second byte, 16-bit word): "
+              "lay it out so, or adapt CAMLINK_HOST_ADAPTS_CODEC in camlink_host_adapters.h");
+inline unsigned char CodecFirst(const CCodec& codec) {
+  unsigned char bytes[4];
+  memcpy(bytes, static_cast<const void*>(&codec), sizeof bytes);
+  return bytes[0];
+}
+inline unsigned char CodecSecond(const CCodec& codec) {
+  unsigned char bytes[4];
+  memcpy(bytes, static_cast<const void*>(&codec), sizeof bytes);
+  return bytes[1];
+}
+inline uint16_t CodecWord(const CCodec& codec) {
+  unsigned char bytes[4];
+  memcpy(bytes, static_cast<const void*>(&codec), sizeof bytes);
+  uint16_t word;
+  memcpy(&word, bytes + 2, sizeof word);
+  return word;
+}
+#endif
+
+#if !defined(CAMLINK_HOST_ADAPTS_FRAME_RATE)
+// A frame rate whose first byte in memory is the whole-number rate.
+static_assert(!std::is_polymorphic<CFrameRate>::value,
+              "host value CFrameRate is read by its first byte (the whole-number rate); a "
+              "polymorphic CFrameRate begins with its table pointer: adapt "
+              "CAMLINK_HOST_ADAPTS_FRAME_RATE in camlink_host_adapters.h");
+inline unsigned char FrameRateWhole(const CFrameRate& rate) {
+  unsigned char first;
+  memcpy(&first, static_cast<const void*>(&rate), 1);
+  return first;
+}
+#endif
+
+}  // namespace host
+}  // namespace camlink
+
+#endif  // PORT_HOST_ADAPTERS_H_
