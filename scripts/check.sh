@@ -19,8 +19,8 @@
 # (tests/hostsdk) and runs a host program of that SDK; twohost runs the native master camera and the slave camera
 # built for PowerPC (under qemu) as two programs, each in a network namespace
 # of its own when run as root, else over the loopback (scripts/twohost.sh);
-# abi compares the exported interface with abi/libcamlink.abi
-# (scripts/abi.sh); docs tests the set-up and guide scripts, checks that the
+# abi compares the exported interface of the x86_64 and the PowerPC build
+# with their baselines, abi/x86_64/ and abi/powerpc/ (scripts/abi.sh); docs tests the set-up and guide scripts, checks that the
 # guide's generated pieces match the simulator (scripts/guide.sh) and builds
 # the API reference with every public member documented (scripts/docs.sh).
 set -euo pipefail
