@@ -63,6 +63,7 @@ CCodec HandleAccess::Codec(unsigned char first, unsigned char second, uint16_t w
   CCodec codec;
   std::lock_guard<std::mutex> lock(mutex);
   codec.m_handle = &*values->insert(CCodec::Handle{first, second, word}).first;
+  // cppcheck-suppress returnDanglingLifetime ; the set is never freed
   return codec;
 }
 
@@ -75,6 +76,7 @@ unsigned long HandleAccess::Code(const CFrameRate& rate) { return rate.m_handle-
 
 CCodec::CCodec() : m_handle(nullptr) {}
 CCodec::CCodec(const CCodec& other) : m_handle(other.m_handle) {}
+// NOLINTNEXTLINE(bugprone-unhandled-self-assignment): a value copied onto itself is unchanged
 CCodec& CCodec::operator=(const CCodec& other) {
   m_handle = other.m_handle;
   return *this;
@@ -87,6 +89,7 @@ uint16_t CCodec::Word() const { return m_handle != nullptr ? m_handle->word : 0;
 // CFrameRate and CTimecode own a record each; copies copy it.
 
 CFrameRate::CFrameRate(const CFrameRate& other) : m_handle(new Handle(*other.m_handle)) {}
+// NOLINTNEXTLINE(bugprone-unhandled-self-assignment): a value copied onto itself is unchanged
 CFrameRate& CFrameRate::operator=(const CFrameRate& other) {
   *m_handle = *other.m_handle;
   return *this;
@@ -95,6 +98,7 @@ CFrameRate::~CFrameRate() { delete m_handle; }
 unsigned char CFrameRate::GetRate() const { return m_handle->rate; }
 
 CTimecode::CTimecode(const CTimecode& other) : m_handle(new Handle(*other.m_handle)) {}
+// NOLINTNEXTLINE(bugprone-unhandled-self-assignment): a value copied onto itself is unchanged
 CTimecode& CTimecode::operator=(const CTimecode& other) {
   *m_handle = *other.m_handle;
   return *this;
