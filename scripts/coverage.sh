@@ -35,7 +35,7 @@ status=0
 
 rm -rf $report
 mkdir -p $report
-gcovr --root . --object-directory $build -j "$jobs" \
+gcovr --root . --object-directory $build -j "$jobs" --exclude-directories '.*/CompilerIdCXX$' \
   --filter '(link|command|card|clip|syncpb|param|port)/' --filter 'include/camlink/' \
   --exclude-throw-branches --exclude-unreachable-branches \
   --html-details $report/index.html --html-title "libcamlink: lines and branches the tests run" \
