@@ -119,8 +119,9 @@ esac
 current=$(mktemp)
 trap 'rm -f "$current"' EXIT
 status=0
-# Every target is described and compared even when one fails, so one run
-# tells what each baseline needs.
+# Each target is compared even when the one before differs from its
+# baseline, so one run tells what each baseline needs (a failed build stops
+# the run).
 for target in "${targets[@]}"; do
   describe "$target" "$current"
   "${action}_target" "$target" "$current" || status=1
