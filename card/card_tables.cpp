@@ -52,9 +52,8 @@ int CLinkMgr::ResetCardStat(int slot) {
 // that ends the content for the readers. The caller holds the card mutex.
 int CLinkMgr::WriteMasterCardFile(LK_CMD_TYPE type, const std::string& text,
                                   const char* function) {
-  std::string path;
   try {
-    path = camlink::CmdFilePath(type);
+    std::string path = camlink::CmdFilePath(type);
     camlink::FileWriter writer;
     if (!writer.Open(path)) {
       LK_LOG_AS(function, LK_LOG_ERROR, "%s open err", path.c_str());
@@ -86,6 +85,7 @@ int CLinkMgr::ChangeMasterCardInfo(int slot, _CARD_INFO& info, _CARD_STATUS& sta
   LK_LOG(LK_LOG_INFO, "iSlot = %d", slot);
   if (!CheckSlot(slot, __func__)) return -1;
   MutexLock lock(&m_cardMutex);
+  // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison): the host zeroes records first
   if (memcmp(&info, &m_cardInfo[slot], sizeof info) == 0) {
     LK_LOG(LK_LOG_INFO, "NOT Changed(%d)", slot);
     return -1;
@@ -99,6 +99,7 @@ int CLinkMgr::ChangeMasterCardInfo(int slot, _CARD_INFO& info, _CARD_STATUS& sta
 int CLinkMgr::ChangeMasterCardStat(int slot, _CARD_STATUS& status, bool force) {
   if (!CheckSlot(slot, __func__)) return -1;
   MutexLock lock(&m_cardMutex);
+  // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison): the host zeroes records first
   if (!force && memcmp(&status, &m_cardStat[slot], sizeof status) == 0) return -1;
   memcpy(&m_cardStat[slot], &status, sizeof status);
   return SendMasterCardText(LK_NOTIFY_Q7STAT, __func__);
@@ -136,6 +137,7 @@ int CLinkMgr::ChangeSlaveCardInfo(int slot, _CARD_INFO& info, _CARD_STATUS& stat
   LK_LOG(LK_LOG_INFO, "iSlot = %d", slot);
   if (!CheckSlot(slot, __func__)) return -1;
   MutexLock lock(&m_cardMutex);
+  // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison): the host zeroes records first
   if (memcmp(&info, &m_cardInfo[slot], sizeof info) == 0) return -1;
   memcpy(&m_cardInfo[slot], &info, sizeof info);
   memcpy(&m_cardStat[slot], &status, sizeof status);
@@ -146,6 +148,7 @@ int CLinkMgr::ChangeSlaveCardInfo(int slot, _CARD_INFO& info, _CARD_STATUS& stat
 int CLinkMgr::ChangeSlaveCardStat(int slot, _CARD_STATUS& status, bool force) {
   if (!CheckSlot(slot, __func__)) return -1;
   MutexLock lock(&m_cardMutex);
+  // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison): the host zeroes records first
   if (!force && memcmp(&status, &m_cardStat[slot], sizeof status) == 0) return -1;
   memcpy(&m_cardStat[slot], &status, sizeof status);
   return SendSlaveCardText(LK_CMD_Q7STAT);

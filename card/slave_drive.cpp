@@ -49,8 +49,10 @@ bool IsRefused(int error) { return error == EACCES || error == EPERM; }
 int SyncDrive(int drive) {
   const char* prefix = g_devicePrefix.load(std::memory_order_acquire);
   char device[255] = {0};
-  snprintf(device, sizeof device, "%s%c1", prefix != nullptr ? prefix : kDevicePrefix,
-           DriveLetter(drive));
+  // A path cut short would name another device: such a drive is not flushed.
+  int length = snprintf(device, sizeof device, "%s%c1",
+                        prefix != nullptr ? prefix : kDevicePrefix, DriveLetter(drive));
+  if (length < 0 || static_cast<size_t>(length) >= sizeof device) return 1;
   int fd = open(device, O_RDONLY | O_CLOEXEC);
   if (fd < 0) return 1;
   const DeviceFlushCalls* calls = g_flushCalls.load(std::memory_order_acquire);

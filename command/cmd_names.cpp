@@ -52,6 +52,7 @@ const char* WholeAnswerTag(int32_t type) {
 }
 
 std::string FileDir() {
+  // NOLINTNEXTLINE(concurrency-mt-unsafe): the host sets its environment before it loads us
   const char* dir = getenv("LK_FILE_DIR");
   if (dir == nullptr || dir[0] == '\0') return kDefaultDir;
   std::string result(dir);

@@ -63,6 +63,7 @@ int CLinkMgr::IsCmdQueue(LinkQueue& q) {
   return 1;
 }
 
+// NOLINTNEXTLINE(performance-unnecessary-value-param): the exported signature takes a copy
 int CLinkMgr::SetCmdQueue(LinkQueue& q, std::string param) {
   if (!IsMasterSide() || !camlink::IsValidCmdType(q.type)) return -1;
   if (IsCmdQueue(q) == 0) return 0;
@@ -94,6 +95,7 @@ int CLinkMgr::SetCmdQueue(LinkQueue& q, std::string param) {
   }
 }
 
+// NOLINTNEXTLINE(performance-unnecessary-value-param): the exported signature takes a copy
 int CLinkMgr::CreateCmdFile(LinkQueue& q, std::string param) {
   if (!IsMasterSide() || !camlink::IsValidCmdType(q.type)) return -1;
   try {

@@ -88,16 +88,8 @@ bool ParseULongWord(const std::string& word, uint32_t& out) {
   return true;
 }
 
-std::string ToDecimal(int32_t value) {
-  char buf[16];
-  snprintf(buf, sizeof buf, "%ld", static_cast<long>(value));
-  return buf;
-}
+std::string ToDecimal(int32_t value) { return std::to_string(value); }
 
-std::string ToDecimal(uint32_t value) {
-  char buf[16];
-  snprintf(buf, sizeof buf, "%lu", static_cast<unsigned long>(value));
-  return buf;
-}
+std::string ToDecimal(uint32_t value) { return std::to_string(value); }
 
 }  // namespace camlink

@@ -62,6 +62,7 @@ int CLinkMgr::WriteRespFile(LinkQueue& q, const std::string* text) {
   return result;
 }
 
+// NOLINTNEXTLINE(performance-unnecessary-value-param): the exported signature takes a copy
 int CLinkMgr::CreateRespFile(LinkQueue& q, std::string text) { return WriteRespFile(q, &text); }
 
 int CLinkMgr::CreateRespFile(LinkQueue& q) { return WriteRespFile(q, nullptr); }

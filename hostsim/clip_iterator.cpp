@@ -10,6 +10,7 @@ namespace q7_middle_clip_manager {
 
 CClipIterator::CClipIterator() : m_handle(new Handle()) {}
 CClipIterator::CClipIterator(const CClipIterator& other) : m_handle(new Handle(*other.m_handle)) {}
+// NOLINTNEXTLINE(bugprone-unhandled-self-assignment): a value copied onto itself is unchanged
 CClipIterator& CClipIterator::operator=(const CClipIterator& other) {
   *m_handle = *other.m_handle;
   return *this;

@@ -79,6 +79,7 @@ uint16_t CCodec::Word() const { return m_word; }
 
 CFrameRate::CFrameRate(const CFrameRate& other)
     : m_rate(other.m_rate), m_handle(new Handle(*other.m_handle)) {}
+// NOLINTNEXTLINE(bugprone-unhandled-self-assignment): a value copied onto itself is unchanged
 CFrameRate& CFrameRate::operator=(const CFrameRate& other) {
   m_rate = other.m_rate;
   *m_handle = *other.m_handle;
@@ -88,6 +89,7 @@ CFrameRate::~CFrameRate() { delete m_handle; }
 unsigned char CFrameRate::GetRate() const { return m_rate; }
 
 CTimecode::CTimecode(const CTimecode& other) : m_handle(new Handle(*other.m_handle)) {}
+// NOLINTNEXTLINE(bugprone-unhandled-self-assignment): a value copied onto itself is unchanged
 CTimecode& CTimecode::operator=(const CTimecode& other) {
   *m_handle = *other.m_handle;
   return *this;

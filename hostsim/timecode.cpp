@@ -161,6 +161,7 @@ int CTimecode::SetString(const std::string& text) {
   unsigned h, m, s, f;
   char sep1, sep2, sep3;
   char rest;
+  // NOLINTNEXTLINE(cert-err34-c): two digits a field cannot overflow, and the count is checked
   if (sscanf(text.c_str(), "%2u%c%2u%c%2u%c%2u%c", &h, &sep1, &m, &sep2, &s, &sep3, &f, &rest) !=
       7) {
     return -1;

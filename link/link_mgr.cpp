@@ -24,6 +24,7 @@ void InitMutex(pthread_mutex_t* mutex) {
 
 // A role variable converted as a base-10 prefix; absent gives no value.
 bool ReadRoleVariable(const char* name, int32_t& value) {
+  // NOLINTNEXTLINE(concurrency-mt-unsafe): the host sets its environment before it loads us
   const char* text = getenv(name);
   if (text == nullptr) return false;
   value = camlink::ParseLongPrefix(text);
@@ -100,6 +101,7 @@ void CLinkMgr::SetMachineIdFromEnv() {
     if (value == 2) role = LK_MACHINE_SYNCPB_SLAVE;
   }
   m_machineId.store(role);
+  // NOLINTNEXTLINE(concurrency-mt-unsafe): the host sets its environment before it loads us
   m_llMode.store(getenv("MODELL") != nullptr);
 }
 

@@ -13,6 +13,7 @@ CLkLog* CLkLog::GetInstance() {
   return &instance;
 }
 
+// NOLINTNEXTLINE(cert-dcl50-cpp): the host calls a printf-style logger
 void CLkLog::Log(LkLogType level, const char* prefix, const char* function, long line,
                  const char* format, ...) {
   if (prefix == nullptr || function == nullptr || format == nullptr) return;
@@ -26,6 +27,7 @@ void CLkLog::Log(LkLogType level, const char* prefix, const char* function, long
 
   va_list args;
   va_start(args, format);
+  // NOLINTNEXTLINE(clang-analyzer-valist.Uninitialized): va_start is on the line before
   int messageLen = vsnprintf(message, sizeof message, format, args);
   va_end(args);
   if (messageLen < 0 || messageLen > kMaxLine) return;

@@ -51,6 +51,7 @@ int CLinkUtil::GetStrideTypeOfMaster(int& strideType) {
   return 0;
 }
 
+// cppcheck-suppress passedByValue ; the exported signature takes a copy
 int CLinkUtil::SetShotUmidForSlave(std::string umid, int number) {
   return WriteNotification(LK_NOTIFY_SHOTUMID, "SetShotUmidForSlave", [&]() {
     return umid + " " + ToDecimal(static_cast<int32_t>(number));
@@ -65,6 +66,7 @@ int CLinkUtil::GetShotUmidForSlave(std::string& umid, int& number) {
   return 0;
 }
 
+// cppcheck-suppress passedByValue ; the exported signature takes copies
 int CLinkUtil::SetMasterRecInfo(std::string first, std::string second) {
   return WriteNotification(LK_NOTIFY_RECINFO, "SetMasterRecInfo",
                            [&]() { return first + " " + second; });

@@ -1,31 +1,35 @@
 #!/usr/bin/env bash
 # Builds camlink and runs every test: the whole suite natively with warnings as
-# errors, again under AddressSanitizer and UndefinedBehaviorSanitizer, the
-# multi-threaded tests under ThreadSanitizer, and the whole suite cross-built
-# for 32-bit big-endian PowerPC and run under qemu, and the two cameras as two
-# programs across a network link.
+# errors, static analysis, the suite again under AddressSanitizer and
+# UndefinedBehaviorSanitizer, the multi-threaded tests under ThreadSanitizer,
+# and the whole suite cross-built for 32-bit big-endian PowerPC and run under
+# qemu, and the two cameras as two programs across a network link.
 #
-#   scripts/check.sh            every leg
-#   scripts/check.sh native     one leg (native, asan, tsan, ppc, fuzz, package,
-#                               hostsdk, twohost, abi, docs)
+#   scripts/check.sh              every leg
+#   scripts/check.sh native abi   the legs named (native, lint, asan, tsan, ppc,
+#                                 fuzz, package, hostsdk, twohost, abi, docs)
 #
 # Run as root it first installs the packages it lacks (scripts/packages.txt);
-# otherwise it says what to install.
+# otherwise it says what to install. A leg that fails does not stop the
+# others; the run ends with a table of each leg's result and seconds, and
+# exits with status 1 when any leg failed.
 #
-# fuzz runs every libFuzzer harness briefly (FUZZ_SECONDS each, 3 by default);
-# package installs libcamlink into a temporary prefix and builds and runs a
-# small host application against it, once with find_package and once with
-# pkg-config; hostsdk builds libcamlink against three variants of a second
-# host SDK (tests/hostsdk), natively and for PowerPC, and runs a host program
-# of each; twohost runs the native master camera and the slave camera
-# built for PowerPC (under qemu) as two programs, each in a network namespace
-# of its own when run as root, else over the loopback (scripts/twohost.sh);
-# abi compares the exported interface with abi/libcamlink.abi
-# (scripts/abi.sh); docs tests the set-up and guide scripts, checks that the
-# guide's generated pieces match the simulator (scripts/guide.sh) and its
-# table of host declarations the contract check (scripts/host_table.py), and
-# builds
-# the API reference with every public member documented (scripts/docs.sh).
+# lint runs clang-tidy and cppcheck over the library, port/, hostsim/ and
+# tools/ (scripts/lint.sh); fuzz runs every libFuzzer harness briefly
+# (FUZZ_SECONDS each, 3 by default); package installs libcamlink into a
+# temporary prefix and builds and runs a small host application against it,
+# once with find_package and once with pkg-config; hostsdk builds libcamlink
+# against three variants of a second host SDK (tests/hostsdk), natively and
+# for PowerPC, and runs a host program of each; twohost runs the native master
+# camera and the slave camera built for PowerPC (under qemu) as two programs,
+# each in a network namespace of its own when run as root, else over the
+# loopback (scripts/twohost.sh); abi compares the exported interface of the
+# x86_64 and the PowerPC build with their baselines, abi/x86_64/ and
+# abi/powerpc/ (scripts/abi.sh); docs tests the set-up and guide scripts,
+# checks that the guide's generated pieces match the simulator
+# (scripts/guide.sh) and its table of host declarations the contract check
+# (scripts/host_table.py), and builds the API reference with every public
+# member documented (scripts/docs.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # shellcheck source=packages.sh
@@ -33,8 +37,10 @@ cd "$(dirname "$0")/.."
 need_packages check || exit 2
 
 jobs=$(nproc)
+all_legs="native lint asan tsan ppc fuzz package hostsdk twohost abi docs"
 legs=("$@")
-[ ${#legs[@]} -gt 0 ] || legs=(native asan tsan ppc fuzz package hostsdk twohost abi docs)
+# shellcheck disable=SC2206
+[ ${#legs[@]} -gt 0 ] || legs=($all_legs)
 
 configure_build() {  # dir, cmake options...
   local dir=$1
@@ -163,6 +169,9 @@ run_leg() {
     twohost)
       twohost_leg
       ;;
+    lint)
+      LINT_JOBS=$jobs scripts/lint.sh
+      ;;
     abi)
       scripts/abi.sh check
       ;;
@@ -173,14 +182,45 @@ run_leg() {
       python3 scripts/host_table.py --check
       scripts/docs.sh
       ;;
-    *)
-      echo "unknown leg: $leg" >&2
-      exit 2
-      ;;
   esac
 }
 
 for leg in "${legs[@]}"; do
-  run_leg "$leg"
+  case " $all_legs " in
+    *" $leg "*) ;;
+    *) echo "unknown leg: $leg (one of: $all_legs)" >&2; exit 2 ;;
+  esac
 done
+
+# Every leg runs even when one before it failed, so one run shows all that is
+# wrong; the table at the end gives each leg's result and seconds, and the
+# exit status is 1 when any leg failed.
+results=()
+failed=()
+for leg in "${legs[@]}"; do
+  start=$SECONDS
+  set +e
+  (set -e; run_leg "$leg")
+  status=$?
+  set -e
+  if [ $status -eq 0 ]; then
+    results+=("$leg passed $((SECONDS - start))")
+  else
+    results+=("$leg FAILED $((SECONDS - start))")
+    failed+=("$leg")
+    echo "=== $leg failed (exit status $status) ===" >&2
+  fi
+done
+
+echo "=== legs ==="
+printf '%-10s %-7s %8s\n' leg result seconds
+for row in "${results[@]}"; do
+  # shellcheck disable=SC2086
+  printf '%-10s %-7s %8s\n' $row
+done
+printf '%-10s %-7s %8s\n' total "" "$SECONDS"
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "=== failed: ${failed[*]} ==="
+  exit 1
+fi
 echo "=== all legs passed: ${legs[*]} ==="

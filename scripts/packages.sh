@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that a script needs, from scripts/packages.txt.
 #
-#   scripts/packages.sh sim|check            install what is missing (as root)
-#   scripts/packages.sh --list sim|check     print the packages of that set
+#   scripts/packages.sh sim|check|coverage          install what is missing (as root)
+#   scripts/packages.sh --list sim|check|coverage   print the packages of that set
 #
 # Run as root it installs only the missing packages (apt-get update once, then
 # apt-get install). Run as another user it prints the command that installs
@@ -43,8 +43,8 @@ need_packages() {  # set: returns once every package of the set is installed
 
 if [ "${BASH_SOURCE[0]}" = "$0" ]; then
   case ${1:-} in
-    --list) packages_of "${2:?which set: sim or check}" ;;
-    sim | check) need_packages "$1" ;;
-    *) echo "usage: scripts/packages.sh [--list] sim|check" >&2; exit 2 ;;
+    --list) packages_of "${2:?which set: sim, check or coverage}" ;;
+    sim | check | coverage) need_packages "$1" ;;
+    *) echo "usage: scripts/packages.sh [--list] sim|check|coverage" >&2; exit 2 ;;
   esac
 fi

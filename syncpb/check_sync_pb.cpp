@@ -112,7 +112,7 @@ uint32_t StartDifference(const ShotClock& clock) {
   uint32_t rb = clock.rb;
   uint32_t h = clock.halfDay;
   uint32_t plain = rb - lb;
-  uint32_t magnitude = static_cast<int32_t>(plain) < 0 ? 0u - plain : plain;
+  uint32_t magnitude = plain >= 0x80000000u ? 0u - plain : plain;
   if (magnitude <= h) return plain;
   if (lb > h && rb < h) return rb + clock.dayLength - lb;
   if (rb > h && lb < h) return rb - (lb + clock.dayLength);

@@ -44,7 +44,7 @@ class CReferer : public Interface {
   /// Holds nothing.
   CReferer() : m_imp(NULL), m_ref(NULL) {}
   /// Drops the reference held (release()).
-  virtual ~CReferer() { release(); }
+  virtual ~CReferer() { CReferer::release(); }
 
   /// Takes `imp` and a reference to `ref`: 1. 0 and no change when either is
   /// null. The new reference is taken before the old one is dropped, so

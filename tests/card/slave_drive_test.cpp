@@ -161,5 +161,19 @@ TEST_F(SlaveDriveSyncTest, ARegularFileHasNoBuffersToFlush) {
   EXPECT_EQ(LkSyncSlaveDrive(0), 1);
 }
 
+// A device path longer than the flush's buffer is not cut short: the shorter
+// path would name another file, which would be flushed in the drive's stead.
+TEST_F(SlaveDriveSyncTest, ADevicePathTooLongIsNotCutShort) {
+  // The prefix, the letter and "1" make 255 characters; cut to fit the
+  // buffer they would be the prefix and the letter, which exists.
+  std::string prefix = Path("");
+  prefix.append(253 - prefix.size(), 'x');
+  WriteFile(prefix + "a", "");
+  camlink::SetSlaveDevicePrefixForTest(prefix.c_str());
+  EXPECT_EQ(LkSyncSlaveDrive(0), 1);
+  WriteFile(prefix + "a1", "");  // the whole path: still not within the buffer
+  EXPECT_EQ(LkSyncSlaveDrive(0), 1);
+}
+
 }  // namespace
 }  // namespace camlink_test

@@ -85,7 +85,7 @@ std::vector<CShot*> CameraLibrary::AllShots() {
 }
 
 hostsim::SimClip* CameraLibrary::SlaveClipSeenByMaster(const std::string& name) {
-  for (hostsim::SimCard& card : m_slaveSeen) {
+  for (const hostsim::SimCard& card : m_slaveSeen) {
     if (hostsim::SimClip* clip = card.Clip(name)) return clip;
   }
   return nullptr;

@@ -179,7 +179,7 @@ void ChaosRun::RunNotes(Side from) {
         if (code == 1) {
           JudgeRead(sent[i], true, n.wrote, got, n.reader, true, read.Has("invalidLines"));
           m_lastSetting = got;
-        } else if (got != "" || (copy == 0 && sent[i].damage.empty() && n.wrote != m_lastSetting)) {
+        } else if (!got.empty() || (copy == 0 && sent[i].damage.empty() && n.wrote != m_lastSetting)) {
           Violation("IsChangeBESetting missed the change to \"" + n.wrote + "\" (read \"" + got + "\")");
         } else if (!sent[i].damage.empty()) {
           ++m_outcomes["refused (damaged file)"];

@@ -13,7 +13,7 @@
 namespace camsim {
 
 const size_t kMaxActionArgs = 8;
-const size_t kMaxArgBytes = 64 * 1024;
+const size_t kMaxArgBytes = size_t{64} * 1024;
 
 // Why `message` is refused, or "" when it may pass.
 std::string ControlRefusal(const Message& message);

@@ -17,7 +17,9 @@ class Want {
   explicit Want(long long code) : m_code(code) {}
 
   Want& Field(const std::string& name, const std::string& value);
-  Want& Field(const std::string& name, const char* value) { return Field(name, std::string(value)); }
+  Want& Field(const std::string& name, const char* value) {
+    return Field(name, std::string(value != nullptr ? value : ""));
+  }
   Want& Field(const std::string& name, bool value) { return Field(name, value ? "yes" : "no"); }
   template <typename Number, typename = std::enable_if_t<std::is_integral<Number>::value &&
                                                          !std::is_same<Number, bool>::value>>

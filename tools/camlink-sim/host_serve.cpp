@@ -49,10 +49,7 @@ void CameraHost::ServeDelete(Record& reaction) {
     std::lock_guard<std::mutex> lock(m_mutex);
     // The host's delete: the clip is marked gone. The in-memory card keeps
     // it, so that later rounds of the run can delete it again.
-    if (m_done.count(key) == 0) {
-      m_done[key] = 0;
-      ++m_carriedOut[key];
-    }
+    if (m_done.emplace(key, 0).second) ++m_carriedOut[key];
     carriedOut = m_carriedOut[key];
   }
   reaction.Set("clip", clip).Set("param", static_cast<int>(param)).Set("carriedOut", carriedOut);
@@ -83,10 +80,7 @@ void CameraHost::ServeSalvage(Record& reaction) {
   int carriedOut;
   {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_done.count(key) == 0) {
-      m_done[key] = found;
-      ++m_carriedOut[key];
-    }
+    if (m_done.emplace(key, found).second) ++m_carriedOut[key];
     found = m_done[key];
     carriedOut = m_carriedOut[key];
   }

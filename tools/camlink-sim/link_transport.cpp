@@ -105,7 +105,6 @@ CarryOutcome LinkTransport::Carry(const std::string& name, int* dropError) {
       return CarryOutcome::kDropped;
     }
     size_t at = content.find(rule.from);
-    std::string original = content;
     if (at != std::string::npos) content.replace(at, rule.from.size(), rule.to);
     m_reporter.Send(Record("corrupted").Set("at", NowNs()).Set("file", name).Set("from", m_self)
                         .Set("removed", rule.from).Set("inserted", rule.to)
@@ -175,7 +174,7 @@ void LinkTransport::ReceiveLoop(const std::function<void(const Arrival&)>& deliv
     int64_t sentNs = strtoll(frame[3].c_str(), nullptr, 10);
     if (frame[0] == "lost") {
       arrival.lost = true;
-      arrival.error = atoi(frame[2].c_str());
+      arrival.error = static_cast<int>(strtol(frame[2].c_str(), nullptr, 10));
     } else {
       arrival.content = frame[2];
       if (!WriteArrived(arrival.name, arrival.content)) {

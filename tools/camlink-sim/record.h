@@ -24,7 +24,9 @@ class Record {
   const std::string& Kind() const { return m_kind; }
 
   Record& Set(const std::string& name, const std::string& value);
-  Record& Set(const std::string& name, const char* value) { return Set(name, std::string(value)); }
+  Record& Set(const std::string& name, const char* value) {
+    return Set(name, std::string(value != nullptr ? value : ""));
+  }
   Record& Set(const std::string& name, bool value) { return Set(name, value ? "yes" : "no"); }
   template <typename Number, typename = std::enable_if_t<std::is_integral<Number>::value &&
                                                          !std::is_same<Number, bool>::value>>

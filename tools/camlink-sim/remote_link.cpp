@@ -31,6 +31,7 @@ bool ParseNumber(const std::string& text, long long& value) {
 
 // One handshake message within the bound; "" or why it failed.
 std::string Expect(int fd, int timeoutMs, Message& message, const char* what) {
+  // NOLINTNEXTLINE(readability-suspicious-call-argument): the wait to begin is the caller's
   WireResult r = ReceiveMessage(fd, message, timeoutMs, kFrameTimeoutMs);
   if (r != WireResult::kOk) return std::string("no ") + what + ": " + WireResultText(r);
   return "";
@@ -108,9 +109,9 @@ MasterAsks AcceptMaster(int listenFd, const NetTimeouts& timeouts, ScenarioStart
   start.controlFd = AcceptWithin(listenFd, timeouts.masterArriveMs, error);
   if (start.controlFd < 0) return MasterAsks::kNobody;
   Message hello, clock, link;
-  long long at = 0, delta = 0;
   error = Expect(start.controlFd, timeouts.handshakeMs, hello, "hello");
   if (error.empty()) {
+    long long at = 0;
     if (hello.size() == 2 && hello[0] == kGreeting && hello[1] == "bye") {
       CloseIfOpen(start.controlFd);
       return MasterAsks::kGoodbye;
@@ -126,6 +127,7 @@ MasterAsks AcceptMaster(int listenFd, const NetTimeouts& timeouts, ScenarioStart
           WireResult::kOk) {
         error = "the master went away during the handshake";
       } else if ((error = Expect(start.controlFd, timeouts.handshakeMs, clock, "clock")).empty()) {
+        long long delta = 0;
         if (clock.size() != 2 || clock[0] != "clock" || !ParseNumber(clock[1], delta)) {
           error = "the master's clock message is malformed";
         } else {

@@ -25,7 +25,9 @@ std::string ResultText(const Record& got) {
   for (const auto& field : got.Fields()) {
     if (IsHidden(field.first)) continue;
     std::string value = IsDuration(field.first) ? FormatDuration(std::stoll(field.second)) : field.second;
-    if (value.find(' ') != std::string::npos || value.empty()) value = "\"" + value + "\"";
+    if (value.find(' ') != std::string::npos || value.empty()) {
+      value.insert(0, 1, '"').push_back('"');
+    }
     text += "  " + field.first + "=" + value;
   }
   return text;
