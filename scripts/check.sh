@@ -18,7 +18,8 @@
 # pkg-config; hostsdk builds libcamlink against a second host SDK
 # (tests/hostsdk) and runs a host program of that SDK; twohost runs the native master camera and the slave camera
 # built for PowerPC (under qemu) as two programs, each in a network namespace
-# of its own when run as root, else over the loopback (scripts/twohost.sh);
+# of its own when run as root, else over the loopback (scripts/twohost.sh),
+# and a hostile peer against that slave (tests/twohost/hostile_peer.py);
 # abi compares the exported interface with abi/libcamlink.abi
 # (scripts/abi.sh); docs tests the set-up and guide scripts, checks that the
 # guide's generated pieces match the simulator (scripts/guide.sh) and builds
@@ -51,6 +52,9 @@ twohost_leg() {
   done
   SLAVE_EMULATOR="qemu-ppc -L /usr/powerpc-linux-gnu" \
     scripts/twohost.sh build/native/tools/camlink-sim build/ppc/tools/camlink-sim
+  # Every attack found on the link, against the slave built for PowerPC.
+  SLAVE_EMULATOR="qemu-ppc -L /usr/powerpc-linux-gnu" \
+    python3 tests/twohost/hostile_peer.py build/native/tools/camlink-sim build/ppc/tools/camlink-sim
 }
 
 package_leg() {
