@@ -275,9 +275,10 @@ def attacks(slave, master_sim):
 
 def fake_slave(master_sim):
     """The master program against a slave that answers with hostile bytes."""
-    for what, answer_hello in (
-            ("a part length of 0xFFFFFFFF", lambda c, token: c.sendall(struct.pack(">II", 1, 0xFFFFFFFF))),
-            ("a reply whose duration is no number", None)):
+    for what, answer_hello, expect in (
+            ("a part length of 0xFFFFFFFF", lambda c, token: c.sendall(struct.pack(">II", 1, 0xFFFFFFFF)), ""),
+            ("a reply whose duration is no number", None, ""),
+            ("a flood of reports nobody asked for", None, "reported more than the scenario takes")):
         listener = socket.socket()
         listener.bind(("127.0.0.1", 0))
         listener.listen(8)
@@ -296,18 +297,23 @@ def fake_slave(master_sim):
                 receive(control, 10)
                 link, _ = listener.accept()
                 receive(link, 10)
-                # Every call is answered with a duration that is no number.
+                # Every call is answered with a duration that is no number,
+                # or with a flood of reports and no answer.
                 for _ in range(40):
                     got = receive(control, 5)
                     if not got or got[0] != b"call":
                         break
+                    if expect:
+                        flood = encode([b"reaction", b"at", b"1", b"fn", b"x", b"file", b"N_PBStat"])
+                        control.sendall(flood * 30000)
+                        continue
                     control.sendall(encode([b"reply", b"id", got[1], b"call", b"x", b"code", b"0",
                                             b"waited", b"soon"]))
         except OSError:
             pass
         out = master.communicate(timeout=600)[0].decode(errors="replace")
         listener.close()
-        check(master.returncode == 1 and "passed," in out and "stoll" not in out,
+        check(master.returncode == 1 and "passed," in out and "stoll" not in out and expect in out,
               "the master meets %s with a failed step, not a crash" % what,
               "exit %r: %s" % (master.returncode, out[-600:]))
 
