@@ -228,7 +228,16 @@ int RunCamera(const CameraConfig& config) {
   mgr->SetMachineIdFromEnv();
   CameraHost host(config, *mgr);
   std::thread arrivals([&host] {
-    host.Transport().ReceiveLoop([&host](const Arrival& arrival) { host.React(arrival); });
+    host.Transport().ReceiveLoop([&host](const Arrival& arrival) {
+      // A file from the other camera may be anything: an error in reacting
+      // to it is told, and the camera goes on.
+      try {
+        host.React(arrival);
+      } catch (const std::exception& e) {
+        host.Transport().Reports().Send(Record("link-error").Set("at", NowNs()).Set("file", arrival.name)
+                                            .Set("text", std::string("reacting to the file failed: ") + e.what()));
+      }
+    });
   });
   host.Serve();
   host.Transport().Stop();

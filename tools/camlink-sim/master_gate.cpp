@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <exception>
 
 #include "run_secret.h"
 
@@ -69,7 +70,18 @@ bool MasterGate::Start(std::string& error) {
     error = "the connection gate cannot start";
     return false;
   }
-  m_thread = std::thread([this] { Loop(); });
+  m_thread = std::thread([this] {
+    // Nothing a connection sends may end the program: an error (no memory,
+    // say) is told, and the gate goes on.
+    for (;;) {
+      try {
+        Loop();
+        return;
+      } catch (const std::exception& e) {
+        Post(Event{MasterAsks::kRefused, ScenarioStart(), std::string("the gate met an error: ") + e.what()});
+      }
+    }
+  });
   return true;
 }
 
