@@ -257,6 +257,12 @@ TEST_F(GateTest, ClockBeyondTheBoundIsRefused) {
 // Idle connections, more of them than the gate holds at once, do not delay
 // a master that comes after them.
 TEST_F(GateTest, IdleConnectionsDoNotDelayAMaster) {
+  // A gate whose bound outlasts the test: the idle connections stay.
+  NetTimeouts patient = Quick();
+  patient.handshakeMs = 60000;
+  m_gate.reset(new MasterGate(m_listen, kSecret, patient));
+  std::string startError;
+  ASSERT_TRUE(m_gate->Start(startError)) << startError;
   std::vector<int> idle;
   for (size_t i = 0; i < MasterGate::kMaxPending + 4; ++i) {
     std::string error;
@@ -266,8 +272,6 @@ TEST_F(GateTest, IdleConnectionsDoNotDelayAMaster) {
     ASSERT_GE(fd, 0) << error << " connection " << i;
     idle.push_back(fd);
   }
-  NetTimeouts patient = Quick();
-  patient.handshakeMs = 60000;  // the gate's own bound is what must not matter
   int control = -1, link = -1;
   std::string error;
   ASSERT_TRUE(OpenRemoteSlave(m_at, kSecret, false, patient, control, link, error)) << error;
