@@ -6,7 +6,7 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <atomic>
+#include <mutex>
 
 namespace camsim {
 namespace {
@@ -59,8 +59,15 @@ WireResult ReadExactly(int fd, unsigned char* buffer, size_t size, int64_t deadl
 
 namespace {
 // Read by every thread; the slave program moves it between scenarios while
-// its connection gate keeps serving.
-std::atomic<int64_t> g_clockDeltaNs{0};
+// its connection gate keeps serving. A mutex, not a 64-bit atomic: the
+// camera's 32-bit processor has no lock-free one without libatomic.
+std::mutex g_clockMutex;
+int64_t g_clockDeltaNs = 0;
+
+int64_t ClockDeltaNs() {
+  std::lock_guard<std::mutex> lock(g_clockMutex);
+  return g_clockDeltaNs;
+}
 
 // A message's header: its part count, then each part's length. Every length
 // is weighed against what is left of the limit, so no sum can wrap.
@@ -74,15 +81,15 @@ bool WithinLimit(size_t& total, uint32_t partSize) {
 int64_t NowNs() {
   timespec now;
   clock_gettime(CLOCK_MONOTONIC, &now);
-  return int64_t(now.tv_sec) * 1000000000 + now.tv_nsec + g_clockDeltaNs.load(std::memory_order_relaxed);
+  return int64_t(now.tv_sec) * 1000000000 + now.tv_nsec + ClockDeltaNs();
 }
 
 bool AdjustClockNs(int64_t deltaNs) {
-  int64_t now = g_clockDeltaNs.load();
+  std::lock_guard<std::mutex> lock(g_clockMutex);
   if (deltaNs < -kMaxWireNs || deltaNs > kMaxWireNs) return false;
-  int64_t next = now + deltaNs;  // both within 2^61 and 2^62: no overflow
+  int64_t next = g_clockDeltaNs + deltaNs;  // both within 2^61: no overflow
   if (next < -kMaxWireNs || next > kMaxWireNs) return false;
-  g_clockDeltaNs.store(next);
+  g_clockDeltaNs = next;
   return true;
 }
 
