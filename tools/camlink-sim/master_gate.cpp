@@ -70,6 +70,11 @@ bool MasterGate::Start(std::string& error) {
     error = "the connection gate cannot start";
     return false;
   }
+  RunThread();
+  return true;
+}
+
+void MasterGate::RunThread() {
   m_thread = std::thread([this] {
     // Nothing a connection sends may end the program: an error (no memory,
     // say) is told, and the gate goes on.
@@ -82,7 +87,15 @@ bool MasterGate::Start(std::string& error) {
       }
     }
   });
-  return true;
+}
+
+void MasterGate::Wake() {
+  if (m_wake[1] >= 0) {
+    char c = 0;
+    if (write(m_wake[1], &c, 1) < 0) {
+      // The pipe is full: the gate wakes anyway.
+    }
+  }
 }
 
 void MasterGate::Stop() {
@@ -91,12 +104,7 @@ void MasterGate::Stop() {
     m_stop = true;
   }
   m_posted.notify_all();
-  if (m_wake[1] >= 0) {
-    char c = 0;
-    if (write(m_wake[1], &c, 1) < 0) {
-      // The pipe is full: the gate wakes anyway.
-    }
-  }
+  Wake();
   if (m_thread.joinable()) m_thread.join();
   for (Pending& p : m_pending) {
     if (p.fd >= 0) close(p.fd);
@@ -153,19 +161,35 @@ MasterAsks MasterGate::Next(int timeoutMs, ScenarioStart& start, std::string& er
 }
 
 void MasterGate::WhilePaused(const std::function<void(const std::vector<int>& heldFds)>& act) {
-  std::lock_guard<std::mutex> loop(m_loopMutex);
+  // The gate's thread ends for the while: a fork in a process of one thread
+  // is what every platform (and an emulator of the camera's) handles well.
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_pause = true;
+  }
+  Wake();
+  if (m_thread.joinable()) m_thread.join();
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_pause = false;
+  }
   std::vector<int> fds{m_wake[0], m_wake[1]};
   for (const Pending& p : m_pending) fds.push_back(p.fd);
   act(fds);
+  bool stopped;
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    stopped = m_stop;
+  }
+  if (!stopped) RunThread();
 }
 
 void MasterGate::Loop() {
   std::vector<pollfd> fds;
-  std::unique_lock<std::mutex> loop(m_loopMutex);
   for (;;) {
     {
       std::lock_guard<std::mutex> lock(m_mutex);
-      if (m_stop) return;
+      if (m_stop || m_pause) return;
     }
     int64_t now = NowNs();
     int64_t nearest = now + 1000000000;
@@ -189,9 +213,7 @@ void MasterGate::Loop() {
       fds.push_back(pollfd{p.fd, static_cast<short>(p.stage == Stage::kAwaitLink ? 0 : POLLIN), 0});
     }
     int wait = static_cast<int>(std::max<int64_t>(1, (nearest - now) / 1000000 + 1));
-    loop.unlock();
     int n = poll(fds.data(), static_cast<nfds_t>(fds.size()), wait);
-    loop.lock();
     if (n <= 0) continue;
     if (fds[0].revents != 0) {
       char drain[16];

@@ -42,9 +42,10 @@ class MasterGate {
   // was refused; the gate goes on), or kNobody when nothing came in time.
   MasterAsks Next(int timeoutMs, ScenarioStart& start, std::string& error);
   void Stop();
-  // Runs `act` while the gate stands still, with every descriptor the gate
-  // holds: a camera started then (a fork) closes them, so that no stray
-  // connection stays open in it.
+  // Runs `act` while the gate's thread is ended, with every descriptor the
+  // gate holds: a camera started then (a fork) closes them, so that no stray
+  // connection stays open in it. Connections wait meanwhile and are served
+  // right after.
   void WhilePaused(const std::function<void(const std::vector<int>& heldFds)>& act);
 
  private:
@@ -64,6 +65,8 @@ class MasterGate {
     std::string error;
   };
 
+  void RunThread();
+  void Wake();
   void Loop();
   void Accept();
   // False when the connection is done with (closed or handed over).
@@ -77,14 +80,14 @@ class MasterGate {
   NetTimeouts m_timeouts;
   int m_wake[2] = {-1, -1};
   std::thread m_thread;
-  std::mutex m_loopMutex;  // held by the gate thread except while it waits
-  std::vector<Pending> m_pending;
+  std::vector<Pending> m_pending;  // the gate thread's, or the pauser's while it stands
 
   std::mutex m_mutex;
   std::condition_variable m_posted;
   std::deque<Event> m_events;
   size_t m_refusalsLost = 0;
   bool m_stop = false;
+  bool m_pause = false;
 };
 
 }  // namespace camsim
