@@ -94,8 +94,12 @@ class Slave:
             sanitized = b"__asan_init" in f.read()
         limit = None if emulator or sanitized else (
             lambda: resource.setrlimit(resource.RLIMIT_AS, (1 << 30, 1 << 30)))
+        # A sanitizer's quarantine of freed memory would read as growth.
+        env = dict(os.environ)
+        if sanitized:
+            env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"), "quarantine_size_mb=4"]))
         self.proc = subprocess.Popen(emulator + [sim, "--camera", "slave", "--listen", "127.0.0.1:0"],
-                                     stdout=self.log, stderr=subprocess.STDOUT, preexec_fn=limit)
+                                     stdout=self.log, stderr=subprocess.STDOUT, preexec_fn=limit, env=env)
         self.port, self.secret = None, None
         deadline = time.time() + WAIT
         while time.time() < deadline and self.port is None and self.proc.poll() is None:
