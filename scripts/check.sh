@@ -23,7 +23,8 @@
 # for PowerPC, and runs a host program of each; twohost runs the native master
 # camera and the slave camera built for PowerPC (under qemu) as two programs,
 # each in a network namespace of its own when run as root, else over the
-# loopback (scripts/twohost.sh); abi compares the exported interface of the
+# loopback (scripts/twohost.sh), and a hostile peer against that slave
+# (tests/twohost/hostile_peer.py); abi compares the exported interface of the
 # x86_64 and the PowerPC build with their baselines, abi/x86_64/ and
 # abi/powerpc/ (scripts/abi.sh); docs tests the set-up and guide scripts,
 # checks that the guide's generated pieces match the simulator
@@ -60,6 +61,9 @@ twohost_leg() {
   done
   SLAVE_EMULATOR="qemu-ppc -L /usr/powerpc-linux-gnu" \
     scripts/twohost.sh build/native/tools/camlink-sim build/ppc/tools/camlink-sim
+  # Every attack found on the link, against the slave built for PowerPC.
+  SLAVE_EMULATOR="qemu-ppc -L /usr/powerpc-linux-gnu" \
+    python3 tests/twohost/hostile_peer.py build/native/tools/camlink-sim build/ppc/tools/camlink-sim
 }
 
 package_leg() {

@@ -57,7 +57,7 @@ else
   echo "twohost: both cameras run over the loopback"
 fi
 
-# The slave takes a free port and tells it.
+# The slave takes a free port and tells it, and the secret it made.
 "${in_slave[@]}" "${emulator[@]}" "$slave_sim" --camera slave --listen "$slave_address:0" \
   >"$work/slave.log" 2>&1 &
 slave_pid=$!
@@ -74,8 +74,9 @@ if [ -z "$port" ]; then
   exit 1
 fi
 
+secret=$(sed -n 's/^slave camera: secret \([0-9a-f]*\) .*/\1/p' "$work/slave.log")
 master_status=0
-"${in_master[@]}" "$master_sim" --camera master --connect "$slave_address:$port" "${scenarios[@]}" \
+CAMLINK_SIM_SECRET=$secret "${in_master[@]}" "$master_sim" --camera master --connect "$slave_address:$port" "${scenarios[@]}" \
   >"$work/master.log" 2>&1 || master_status=$?
 slave_status=0
 wait "$slave_pid" || slave_status=$?

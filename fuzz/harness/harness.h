@@ -47,6 +47,9 @@ typedef std::function<void(const char* harness, const std::string& name,
                            const std::string& content)>
     SeedSink;
 void GenerateSeeds(const SeedSink& emit);
+// The seeds of the simulator's network link: wire messages, a master's
+// handshake, and host actions as a master sends them.
+void GenerateLinkSeeds(const SeedSink& emit);
 
 }  // namespace camlink_fuzz
 

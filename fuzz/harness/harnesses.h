@@ -26,6 +26,11 @@ void FuzzShotUmid(const uint8_t* data, size_t size);
 void FuzzRecInfo(const uint8_t* data, size_t size);
 void FuzzBESetting(const uint8_t* data, size_t size);
 
+// The simulator's network link (link_harnesses.cpp).
+void FuzzWire(const uint8_t* data, size_t size);
+void FuzzHandshake(const uint8_t* data, size_t size);
+void FuzzHostActions(const uint8_t* data, size_t size);
+
 }  // namespace camlink_fuzz
 
 #endif  // CAMLINK_FUZZ_HARNESS_HARNESSES_H_

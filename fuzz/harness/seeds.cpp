@@ -74,6 +74,7 @@ _CARD_STATUS MakeStatus(int n) {
 }  // namespace
 
 void GenerateSeeds(const SeedSink& emit) {
+  GenerateLinkSeeds(emit);
   MasterLibrary lib;
   auto take = [&](const char* harness, const std::string& name, const std::string& path) {
     emit(harness, name, ReadWhole(path));

@@ -22,6 +22,9 @@ const Harness kHarnesses[] = {
     {"shot_umid", FuzzShotUmid},
     {"rec_info", FuzzRecInfo},
     {"be_setting", FuzzBESetting},
+    {"wire", FuzzWire},
+    {"handshake", FuzzHandshake},
+    {"host_actions", FuzzHostActions},
     {nullptr, nullptr},
 };
 

@@ -17,6 +17,7 @@
 
 #include "camlink/link_util.h"
 #include "exchange_names.h"
+#include "temp_dir.h"
 #include "transport_pair.h"
 #include "support/link_test.h"
 
@@ -111,6 +112,12 @@ TEST_F(LinkTransportThreads, BadFramesAreRefusedAndTheLinkGoesOn) {
       {"a lost command file", {"lost", "Cmd_Fmt", "5", "0"}, "the loss of \"Cmd_Fmt\""},
       {"an unknown kind", {"delete", "Cmd_PL", "bytes", "0"}, "unknown layout"},
       {"a part missing", {"file", "Cmd_PL", "bytes"}, "unknown layout"},
+      {"a send time beyond any bound", {"file", "Cmd_PL", "bytes", "-9223372036854775808"}, "sent at"},
+      {"a send time that is no number", {"file", "Cmd_PL", "bytes", "soon"}, "sent at \"soon\""},
+      {"a loss whose error is no number", {"lost", "Cmd_PL.cmp", "x5", "0"}, "with the error \"x5\""},
+      // Its report (the content and a few fields) would not fit a message.
+      {"a file larger than the link carries", {"file", "Cmd_PL", std::string(kMaxFileBytes + 1, 'x'), "0"},
+       "at most 1048576"},
   };
   size_t reports = 0;
   for (const Case& c : cases) {
@@ -204,6 +211,36 @@ TEST_F(LinkTransportThreads, ArrivalDoesNotFollowASymbolicLink) {
   EXPECT_NE(errors[0].find("cannot write the arrived file"), std::string::npos) << errors[0];
   EXPECT_EQ(ReadFile(m_base + "/outside"), "untouched");
   EXPECT_TRUE(Arrivals(1).empty());
+}
+
+// What someone planted in the exchange directory under an exchange file's
+// name is neither followed nor waited on: a symbolic link, a FIFO without a
+// reader (which would block an open for writing for ever), a directory.
+TEST(ExchangeFiles, OnlyPlainFilesAreReadOrWritten) {
+  TempDir dir;
+  std::string error;
+  ASSERT_TRUE(dir.Create("camlink-planted", error)) << error;
+  const std::string outside = dir.Path() + "/outside";
+  WriteFile(outside, "untouched");
+  ASSERT_EQ(symlink(outside.c_str(), (dir.Path() + "/link").c_str()), 0);
+  ASSERT_EQ(mkfifo((dir.Path() + "/fifo").c_str(), 0600), 0);
+  ASSERT_EQ(mkdir((dir.Path() + "/dir").c_str(), 0700), 0);
+  for (const char* name : {"link", "fifo", "dir"}) {
+    SCOPED_TRACE(name);
+    std::string path = dir.Path() + "/" + name, content;
+    EXPECT_FALSE(WriteWholeFile(path, "planted"));
+    EXPECT_FALSE(ReadWholeFile(path, content));
+  }
+  EXPECT_EQ(ReadFile(outside), "untouched");
+  std::string content;
+  ASSERT_TRUE(WriteWholeFile(dir.Path() + "/Cmd_PL", "[CMD] Cmd_PL\n"));
+  ASSERT_TRUE(ReadWholeFile(dir.Path() + "/Cmd_PL", content));
+  EXPECT_EQ(content, "[CMD] Cmd_PL\n");
+  // A file too large to carry is read only far enough to tell.
+  ASSERT_TRUE(WriteWholeFile(dir.Path() + "/big", std::string(kMaxFileBytes + 100000, 'x')));
+  ASSERT_TRUE(ReadWholeFile(dir.Path() + "/big", content));
+  EXPECT_GT(content.size(), kMaxFileBytes);
+  EXPECT_LT(content.size(), kMaxFileBytes + 100000);
 }
 
 }  // namespace

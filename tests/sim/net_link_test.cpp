@@ -38,6 +38,13 @@ TEST(NetLink, EndpointsAreNumericAddressesAndPorts) {
       {"10.200.0.2:-1", false, "", ""},
       {"camera-b:7000", false, "", ""},  // no name look-up
       {"10.200.0.256:7000", false, "", ""},
+      // Old forms the resolver takes, which listen or connect elsewhere
+      // than one reads: every interface, short forms, hexadecimal, octal.
+      {"0:7000", false, "", ""},
+      {"127.1:7000", false, "", ""},
+      {"0x7f000001:7000", false, "", ""},
+      {"0177.0.0.1:7000", false, "", ""},
+      {"::1:7000", false, "", ""},  // IPv6 only in brackets
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

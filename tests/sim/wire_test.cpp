@@ -82,6 +82,11 @@ TEST_F(WireTest, StreamEndsAndStallsAreTold) {
       {"nothing comes", "", false, WireResult::kTimeout},
       {"too many parts", U32(0x7FFFFFFF), false, WireResult::kError},
       {"a part too large", U32(1) + U32(0x7FFFFFFF), false, WireResult::kError},
+      // 4 + 0xFFFFFFFF wraps to 3 in 32 bits: the sum must not be made.
+      {"a part length that wraps the sum", U32(1) + U32(0xFFFFFFFF) + "abcd", false, WireResult::kError},
+      {"a part just past the limit", U32(1) + U32(kMaxMessageBytes - 7), false, WireResult::kError},
+      {"parts that together pass the limit", U32(2) + U32(3) + "abc" + U32(kMaxMessageBytes - 12), false,
+       WireResult::kError},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -92,6 +97,78 @@ TEST_F(WireTest, StreamEndsAndStallsAreTold) {
     Message got;
     EXPECT_EQ(ReceiveMessage(m_fds[1], got, 50, 100), c.expected);
   }
+}
+
+// The parser of bytes already read (the relay's and the gate's) agrees with
+// the stream reader, and knows a bad header before the message is whole.
+TEST(WireParse, BytesAtHandGiveWholeMessagesOrSayWhy) {
+  std::string two;
+  ASSERT_TRUE(EncodeMessage({"call", "1", "Role"}, two));
+  std::string second;
+  ASSERT_TRUE(EncodeMessage({"", std::string("\0x", 2)}, second));
+  two += second;
+  struct Case {
+    const char* what;
+    std::string bytes;
+    ParseResult result;
+    Message message;
+    size_t used;
+  };
+  const Case cases[] = {
+      {"nothing yet", "", ParseResult::kNeedMore, {}, 0},
+      {"half a count", U32(1).substr(0, 3), ParseResult::kNeedMore, {}, 0},
+      {"an empty message", U32(0), ParseResult::kMessage, {}, 4},
+      {"the first of two", two, ParseResult::kMessage, {"call", "1", "Role"}, two.size() - second.size()},
+      {"a part not yet whole", U32(1) + U32(10) + "abc", ParseResult::kNeedMore, {}, 0},
+      {"too many parts", U32(kMaxParts + 1), ParseResult::kError, {}, 0},
+      {"a length that wraps", U32(1) + U32(0xFFFFFFFF), ParseResult::kError, {}, 0},
+      {"a length past the limit, known at once", U32(2) + U32(0) + U32(kMaxMessageBytes), ParseResult::kError,
+       {}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Message got{"left"};
+    size_t used = 99;
+    EXPECT_EQ(ParseMessage(c.bytes.data(), c.bytes.size(), got, used), c.result);
+    EXPECT_EQ(used, c.used);
+    if (c.result == ParseResult::kMessage) {
+      EXPECT_EQ(got, c.message);
+    }
+  }
+  std::string bytes;
+  EXPECT_FALSE(EncodeMessage({std::string(kMaxMessageBytes, 'x')}, bytes));
+  EXPECT_FALSE(EncodeMessage(Message(kMaxParts + 1), bytes));
+}
+
+TEST(WireParse, NumbersFromTheOtherSideAreStrictAndBounded) {
+  struct Case {
+    const char* text;
+    bool ok;
+    int64_t value;
+  };
+  const Case cases[] = {
+      {"0", true, 0},
+      {"-17", true, -17},
+      {"2305843009213693952", false, 0},  // 2^61 + 0: 19 digits, beyond the bound
+      {"230584300921369395", true, 230584300921369395},
+      {"9223372036854775807", false, 0},
+      {"-9223372036854775808", false, 0},
+      {"", false, 0},
+      {"-", false, 0},
+      {"+5", false, 0},
+      {" 5", false, 0},
+      {"5s", false, 0},
+      {"0x10", false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    int64_t value = 42;
+    EXPECT_EQ(ParseWireNumber(c.text, -kMaxWireNs, kMaxWireNs, value), c.ok);
+    EXPECT_EQ(value, c.ok ? c.value : 42);
+  }
+  int64_t value = 0;
+  EXPECT_FALSE(ParseWireNumber("11", 0, 10, value));
+  EXPECT_FALSE(ParseWireNumber("-1", 0, 10, value));
 }
 
 TEST_F(WireTest, SendingToAClosedPeerFailsWithoutASignal) {

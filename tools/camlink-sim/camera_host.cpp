@@ -1,5 +1,6 @@
 #include "camera_host.h"
 
+#include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
 
@@ -13,6 +14,7 @@ namespace {
 const int kReplyTimeoutMs = 10000;
 // Each wait is a thread until the camera ends; a run needs a handful.
 const size_t kMaxWaits = 64;
+const long kTypeSlack = 16;
 
 // The role as the facade's queries tell it, to build the matching recording.
 LK_MACHINE_ID RoleOf(CLinkIF link) {
@@ -33,16 +35,34 @@ const std::string& Args::Text(size_t i) const {
 long Args::Int(size_t i) const {
   const std::string& text = Text(i);
   char* end = nullptr;
+  errno = 0;
   long value = strtol(text.c_str(), &end, 10);
-  if (text.empty() || *end != '\0') throw std::invalid_argument("not a number: " + text);
+  if (text.empty() || *end != '\0' || errno == ERANGE) throw std::invalid_argument("not a number: " + text);
+  return value;
+}
+
+long Args::IntIn(size_t i, long low, long high) const {
+  long value = Int(i);
+  if (value < low || value > high || errno == ERANGE) {
+    throw std::invalid_argument(Text(i) + " is not within " + std::to_string(low) + " to " + std::to_string(high));
+  }
+  return value;
+}
+
+unsigned long Args::ULongUpTo(size_t i, unsigned long high) const {
+  unsigned long value = ULong(i);
+  if (value > high || errno == ERANGE) {
+    throw std::invalid_argument(Text(i) + " is not within 0 to " + std::to_string(high));
+  }
   return value;
 }
 
 unsigned long Args::ULong(size_t i) const {
   const std::string& text = Text(i);
   char* end = nullptr;
+  errno = 0;
   unsigned long value = strtoul(text.c_str(), &end, 10);
-  if (text.empty() || text[0] == '-' || *end != '\0') {
+  if (text.empty() || text[0] == '-' || *end != '\0' || errno == ERANGE) {
     throw std::invalid_argument("not an unsigned number: " + text);
   }
   return value;
@@ -98,8 +118,16 @@ Record CameraHost::Reply(const std::string& call, int code) {
 
 LK_CMD_TYPE CameraHost::ParseType(const std::string& text) {
   char* end = nullptr;
+  errno = 0;
   long number = strtol(text.c_str(), &end, 10);
-  if (!text.empty() && *end == '\0') return static_cast<LK_CMD_TYPE>(number);
+  // A number names a type directly, one out of the table too (to see the
+  // library refuse it), within a small range.
+  if (!text.empty() && *end == '\0') {
+    if (errno == ERANGE || number < -kTypeSlack || number > LK_CMD_TYPE_NUM + kTypeSlack) {
+      throw std::invalid_argument("no such type: " + text);
+    }
+    return static_cast<LK_CMD_TYPE>(number);
+  }
   std::string name = text;
   int type = m_mgr.GetCmdType(name);
   if (type == 0 && text != "none") throw std::invalid_argument("no such type: " + text);
@@ -141,6 +169,11 @@ Record CameraHost::Run(const ActionEntry& entry, const std::string& name, const 
   } catch (const std::exception& e) {
     return Reply(name, -999).Set("error", std::string("bad request: ") + e.what());
   }
+}
+
+bool CameraHost::Blocks(const std::string& action) const {
+  auto found = m_actions.find(action);
+  return found != m_actions.end() && (found->second.background || action == "WaitWithin");
 }
 
 void CameraHost::Handle(const Message& request) {
@@ -195,7 +228,16 @@ int RunCamera(const CameraConfig& config) {
   mgr->SetMachineIdFromEnv();
   CameraHost host(config, *mgr);
   std::thread arrivals([&host] {
-    host.Transport().ReceiveLoop([&host](const Arrival& arrival) { host.React(arrival); });
+    host.Transport().ReceiveLoop([&host](const Arrival& arrival) {
+      // A file from the other camera may be anything: an error in reacting
+      // to it is told, and the camera goes on.
+      try {
+        host.React(arrival);
+      } catch (const std::exception& e) {
+        host.Transport().Reports().Send(Record("link-error").Set("at", NowNs()).Set("file", arrival.name)
+                                            .Set("text", std::string("reacting to the file failed: ") + e.what()));
+      }
+    });
   });
   host.Serve();
   host.Transport().Stop();

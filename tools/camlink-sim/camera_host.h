@@ -15,6 +15,7 @@
 
 #include <stdint.h>
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -54,6 +55,10 @@ class Args {
   const std::string& Text(size_t i) const;
   long Int(size_t i) const;
   unsigned long ULong(size_t i) const;
+  // A number that must lie within [low, high]: the host narrows it to the
+  // type the library takes, and the text may come from another machine.
+  long IntIn(size_t i, long low, long high) const;
+  unsigned long ULongUpTo(size_t i, unsigned long high) const;
 
  private:
   std::vector<std::string> m_words;
@@ -69,6 +74,11 @@ class CameraHost {
   // What the host does with a file that arrived from the other camera.
   void React(const Arrival& arrival);
   LinkTransport& Transport() { return m_transport; }
+  // Performs one request ["call", id, action, args...] as Serve does; the
+  // reply goes to the simulator. A blocking wait starts on its own thread.
+  void Handle(const Message& request);
+  // Whether the action blocks (its reply comes when a wait ends).
+  bool Blocks(const std::string& action) const;
 
  private:
   using Action = std::function<Record(const Args&)>;
@@ -85,7 +95,6 @@ class CameraHost {
   void RegisterNotificationActions();
   void RegisterChaosActions();
   void Add(const std::string& name, Action action, bool background = false);
-  void Handle(const Message& request);
   Record Run(const ActionEntry& entry, const std::string& name, const Args& args);
 
   // Reply helpers.
@@ -137,7 +146,7 @@ class CameraHost {
   std::vector<std::thread> m_waits;
   // Slave, serving commands by itself: what it has carried out since the
   // simulator last said a new operation begins, and how often.
-  bool m_autoServe = false;
+  std::atomic<bool> m_autoServe{false};
   std::map<std::string, int> m_done;      // operation -> the result it answered
   std::map<std::string, int> m_carriedOut;
   unsigned long m_served = 0;

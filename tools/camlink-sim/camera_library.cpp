@@ -44,7 +44,11 @@ void CameraLibrary::Make3DMasterShots() {
 
 bool CameraLibrary::ForgetRightEyeClip(const std::string& name) {
   const RightEyeClip* clip = FindRightEyeClip(name);
-  if (clip == nullptr || m_forgotten.count(name) != 0) return false;
+  // Only a library that sees the slave's cards (the 3D master's) has the clip.
+  if (clip == nullptr || m_forgotten.count(name) != 0 || m_slaveSeen[clip->slaveSlot].Clip(name) == nullptr ||
+      clip->shot >= m_shotList.size()) {
+    return false;
+  }
   m_forgotten.insert(name);
   m_slaveSeen[clip->slaveSlot].DeleteClip(name);
   Make3DMasterShots();

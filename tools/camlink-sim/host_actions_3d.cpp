@@ -2,6 +2,8 @@
 // and mirrors deletes and salvages; the slave pairs, checks and carries them
 // out on its own cards.
 
+#include <stdint.h>
+
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -65,7 +67,7 @@ void CameraHost::Register3DActions() {
     if (body == nullptr) throw std::invalid_argument("no right-eye clip " + a.Text(0));
     CClip clip;
     body->GetClip(clip);
-    LK_CMD_PARAM_TYPE param = static_cast<LK_CMD_PARAM_TYPE>(a.Int(1));
+    LK_CMD_PARAM_TYPE param = static_cast<LK_CMD_PARAM_TYPE>(a.IntIn(1, INT32_MIN, INT32_MAX));
     return Reply("SetDelClip(" + a.Text(0) + " in slot " + std::to_string(ClipSlot(clip)) +
                      ", param " + a.Text(1) + ")",
                  m_mgr.SetDelClip(&clip, param));
@@ -74,6 +76,8 @@ void CameraHost::Register3DActions() {
   // ForgetClip NAME: the master's host, once the slave confirmed the delete,
   // drops the clip from its library.
   Add("ForgetClip", [this](const Args& a) {
+    // Only the 3D master sees the slave's clips; other roles have none to forget.
+    if (!m_link.IsMaster()) throw std::invalid_argument("only the 3D master forgets a right-eye clip");
     return Reply("host removes " + a.Text(0) + " from its 3D shots",
                  m_library.ForgetRightEyeClip(a.Text(0)) ? 0 : -1);
   });
@@ -120,7 +124,8 @@ void CameraHost::Register3DActions() {
       clips.emplace_back(body->Slot(), body->Name());
       listed += (listed.empty() ? "" : " ") + std::to_string(body->Slot()) + ":" + body->Name();
     }
-    int result = m_mgr.SetSalvageClip(&clips, a.ULong(0), static_cast<LK_CMD_PARAM_TYPE>(a.Int(1)));
+    int result = m_mgr.SetSalvageClip(&clips, a.ULong(0),
+                                      static_cast<LK_CMD_PARAM_TYPE>(a.IntIn(1, INT32_MIN, INT32_MAX)));
     return Reply("SetSalvageClip([" + listed + "], " + a.Text(0) + ", param " + a.Text(1) + ")", result);
   });
 

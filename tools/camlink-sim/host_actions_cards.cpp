@@ -1,6 +1,8 @@
 // Host actions on cards: reporting the camera's own cards to the link, and
 // the slot queue of card loads and ejects.
 
+#include <limits.h>
+#include <stdint.h>
 #include <string.h>
 
 #include <stdexcept>
@@ -25,7 +27,7 @@ void MakeCardFromArgs(bool master, const Args& a, _CARD_INFO& info, _CARD_STATUS
 void CameraHost::RegisterCardActions() {
   // ReportCardInfo SLOT VERSION: the card in SLOT is the table's card VERSION.
   Add("ReportCardInfo", [this](const Args& a) {
-    int slot = static_cast<int>(a.Int(0));
+    int slot = static_cast<int>(a.IntIn(0, 0, 3));
     _CARD_INFO info;
     _CARD_STATUS status;
     MakeCardFromArgs(IsMasterSide(), a, info, status);
@@ -46,12 +48,12 @@ void CameraHost::RegisterCardActions() {
   // ReportCardStat SLOT VERSION FORCE [FREE]: the card's status, with the
   // free amount changed when FREE is given.
   Add("ReportCardStat", [this](const Args& a) {
-    int slot = static_cast<int>(a.Int(0));
+    int slot = static_cast<int>(a.IntIn(0, 0, 3));
     _CARD_INFO info;
     _CARD_STATUS status;
     MakeCardFromArgs(IsMasterSide(), a, info, status);
-    bool force = a.Int(2) != 0;
-    if (a.Count() > 3) status.rtFree = static_cast<int32_t>(a.Int(3));
+    bool force = a.IntIn(2, 0, 1) != 0;
+    if (a.Count() > 3) status.rtFree = static_cast<int32_t>(a.IntIn(3, INT32_MIN, INT32_MAX));
     bool master = IsMasterSide();
     int result = master ? m_mgr.ChangeMasterCardStat(slot, status, force)
                         : m_mgr.ChangeSlaveCardStat(slot, status, force);
@@ -64,7 +66,7 @@ void CameraHost::RegisterCardActions() {
   });
 
   Add("ClearCard", [this](const Args& a) {
-    int slot = static_cast<int>(a.Int(0));
+    int slot = static_cast<int>(a.IntIn(0, INT_MIN, INT_MAX));
     return Reply("ClearCardInfo(" + std::to_string(slot) + ")", m_mgr.ClearCardInfo(slot));
   });
 
@@ -77,8 +79,8 @@ void CameraHost::RegisterCardActions() {
 
   // CardEvent SLOT KIND [CARDID]: KIND 1 a load, 0 an eject.
   Add("CardEvent", [this](const Args& a) {
-    unsigned char slot = static_cast<unsigned char>(a.ULong(0));
-    unsigned short kind = static_cast<unsigned short>(a.ULong(1));
+    unsigned char slot = static_cast<unsigned char>(a.ULongUpTo(0, UCHAR_MAX));
+    unsigned short kind = static_cast<unsigned short>(a.ULongUpTo(1, USHRT_MAX));
     std::string id = a.Count() > 2 ? a.Text(2) : "";
     int result = m_mgr.SetSlotQueue(slot, kind, a.Count() > 2 ? &id[0] : nullptr);
     return Reply("SetSlotQueue(" + std::to_string(slot) + (kind == 1 ? ", load" : ", eject") +

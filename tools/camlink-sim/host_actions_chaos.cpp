@@ -1,6 +1,8 @@
 // Host actions of a chaos run: the transport's faults, the slave serving
 // commands by itself, and the master's wait with a deadline of its own.
 
+#include <stdint.h>
+
 #include <condition_variable>
 #include <memory>
 #include <stdexcept>
@@ -12,6 +14,9 @@ namespace {
 
 // Once the host has cancelled, the library's wait must end within this.
 const int kWaitEndBoundMs = 3000;
+// The longest deadline a master's wait may be given: ten minutes, far past
+// the library's own minute.
+const long kMaxWaitWithinMs = 600000;
 
 struct WaitOutcome {
   std::mutex mutex;
@@ -30,9 +35,12 @@ void CameraHost::RegisterChaosActions() {
   Add("FaultNext", [this](const Args& a) {
     FaultKind kind;
     if (!ParseFaultKind(a.Text(1), kind)) throw std::invalid_argument("no such fault: " + a.Text(1));
-    m_hostile.FaultNext(a.Text(0), kind, static_cast<uint32_t>(a.ULong(2)),
-                        static_cast<uint32_t>(a.ULong(3)));
-    return Reply("transport: " + a.Text(1) + " the next " + a.Text(0), 0);
+    if (!LinkTransport::IsSafeName(a.Text(0))) throw std::invalid_argument("not a file name: " + a.Text(0));
+    bool taken = m_hostile.FaultNext(a.Text(0), kind, static_cast<uint32_t>(a.ULongUpTo(2, UINT32_MAX)),
+                                     static_cast<uint32_t>(a.ULongUpTo(3, UINT32_MAX)));
+    Record reply = Reply("transport: " + a.Text(1) + " the next " + a.Text(0), taken ? 0 : -1);
+    if (!taken) reply.Set("error", "too many faults wait already (" + std::to_string(HostileLink::kMaxFaults) + ")");
+    return reply;
   });
 
   Add("ClearFaults", [this](const Args&) {
@@ -47,7 +55,7 @@ void CameraHost::RegisterChaosActions() {
 
   // Serve 1: the slave answers every command itself from now on.
   Add("Serve", [this](const Args& a) {
-    m_autoServe = a.Int(0) != 0;
+    m_autoServe = a.IntIn(0, 0, 1) != 0;
     return Reply("host serves commands itself", 0);
   });
 
@@ -64,7 +72,7 @@ void CameraHost::RegisterChaosActions() {
   // camera does rather than stand still for the library's whole minute.
   Add("WaitWithin", [this](const Args& a) {
     LK_CMD_TYPE type = ParseType(a.Text(0));
-    long deadlineMs = a.Int(1);
+    long deadlineMs = a.IntIn(1, 0, kMaxWaitWithinMs);
     auto outcome = std::make_shared<WaitOutcome>();
     outcome->q.type = type;
     int64_t begun = NowNs();

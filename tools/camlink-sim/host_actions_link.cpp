@@ -3,7 +3,8 @@
 
 #include <stdlib.h>
 
-#include <fstream>
+#include <limits.h>
+#include <stdexcept>
 
 #include "camera_host.h"
 #include "hostsim/sim_log.h"
@@ -104,7 +105,7 @@ void CameraHost::RegisterLinkActions() {
   // Answer TYPE RESP [RESPSUB]: the slave's result form of a completion file.
   Add("Answer", [this](const Args& a) {
     LK_CMD_TYPE type = ParseType(a.Text(0));
-    int resp = static_cast<int>(a.Int(1));
+    int resp = static_cast<int>(a.IntIn(1, INT_MIN, INT_MAX));
     unsigned long respSub = a.Count() > 2 ? a.ULong(2) : LK_NO_RESPSUB;
     int result = m_link.SetResp(type, resp, respSub);
     Record reply = Reply("SetResp(" + TypeName(type) + ", " + std::to_string(resp) +
@@ -119,16 +120,15 @@ void CameraHost::RegisterLinkActions() {
   Add("SendRawFile", [this](const Args& a) {
     const std::string& name = a.Text(0);
     if (!m_transport.IsExchangeFile(name)) throw std::invalid_argument("not an exchange file: " + name);
-    std::ofstream out(PathOf(name), std::ios::binary | std::ios::trunc);
-    out << a.Text(1);
-    out.close();
-    Record reply = Reply("host writes " + name, out ? 0 : -1);
-    if (out) CarryInto(reply, name);
+    // Never through a link or into a FIFO someone planted under the name.
+    bool written = WriteWholeFile(PathOf(name), a.Text(1));
+    Record reply = Reply("host writes " + name, written ? 0 : -1);
+    if (written) CarryInto(reply, name);
     return reply;
   });
 
   Add("DropNext", [this](const Args& a) {
-    bool taken = m_transport.DropNext(a.Text(0), static_cast<int>(a.Int(1)));
+    bool taken = m_transport.DropNext(a.Text(0), static_cast<int>(a.IntIn(1, INT_MIN, INT_MAX)));
     return Reply("transport: drop the next " + a.Text(0) + " (transfer error " + a.Text(1) + ")", taken ? 0 : -1);
   });
 

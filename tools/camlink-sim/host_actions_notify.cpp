@@ -1,6 +1,8 @@
 // Host actions that send one-way notifications: single values, the shot
 // identifier, the recording information and the recording settings.
 
+#include <limits.h>
+
 #include "camera_host.h"
 
 namespace camsim {
@@ -14,12 +16,12 @@ void CameraHost::RegisterNotificationActions() {
 
   Add("SendStrideType", [this, send](const Args& a) {
     return send("SetStrideTypeOfMaster(" + a.Text(0) + ")",
-                m_mgr.SetStrideTypeOfMaster(static_cast<int>(a.Int(0))), "N_StrideType");
+                m_mgr.SetStrideTypeOfMaster(static_cast<int>(a.IntIn(0, INT_MIN, INT_MAX))), "N_StrideType");
   });
 
   Add("SendShotUmid", [this, send](const Args& a) {
     return send("SetShotUmidForSlave(" + a.Text(0) + ", " + a.Text(1) + ")",
-                m_mgr.SetShotUmidForSlave(a.Text(0), static_cast<int>(a.Int(1))), "N_ShotUmid");
+                m_mgr.SetShotUmidForSlave(a.Text(0), static_cast<int>(a.IntIn(1, INT_MIN, INT_MAX))), "N_ShotUmid");
   });
 
   Add("SendRecInfo", [this, send](const Args& a) {

@@ -1,6 +1,7 @@
 // Host actions of synchronized playback: shot information asked for and
 // answered, the start decision, and seek positions.
 
+#include <limits.h>
 #include <stdio.h>
 
 #include <stdexcept>
@@ -43,7 +44,7 @@ void DescribeShot(Record& reply, const SyncPbShotInfo& info) {
 void CameraHost::RegisterSyncActions() {
   // RequestShotInfo N: the master asks for the slave's shot N.
   Add("RequestShotInfo", [this](const Args& a) {
-    int number = static_cast<int>(a.Int(0));
+    int number = static_cast<int>(a.IntIn(0, INT_MIN, INT_MAX));
     return SendCommand(LK_CMD_SHOTINF, m_mgr.GetShotInfoParam(number), "SetCmdQueue(Cmd_ShotInf, GetShotInfoParam(" + a.Text(0) + "))");
   });
 
@@ -131,7 +132,7 @@ void CameraHost::RegisterSyncActions() {
 
   // AnswerSeek NUMBER TOTAL CURRENT: where the slave stands.
   Add("AnswerSeek", [this](const Args& a) {
-    std::string text = m_mgr.GetSeekInfo(static_cast<int>(a.Int(0)), a.ULong(1), a.ULong(2));
+    std::string text = m_mgr.GetSeekInfo(static_cast<int>(a.IntIn(0, INT_MIN, INT_MAX)), a.ULong(1), a.ULong(2));
     return Answer(LK_CMD_SEEK, text,
                   "SetResp(Cmd_Seek, GetSeekInfo(" + a.Text(0) + ", " + a.Text(1) + ", " + a.Text(2) + "))");
   });

@@ -12,6 +12,10 @@
 namespace camsim {
 namespace {
 
+// Deletes and salvages remembered at most: the commands come from another
+// camera, and each salvage names clips of its own choosing.
+const size_t kMaxRemembered = 4096;
+
 std::string ClipNameOf(CClip& clip) {
   std::string name;
   return clip.GetName(name) == 0 ? name : "?";
@@ -49,8 +53,11 @@ void CameraHost::ServeDelete(Record& reaction) {
     std::lock_guard<std::mutex> lock(m_mutex);
     // The host's delete: the clip is marked gone. The in-memory card keeps
     // it, so that later rounds of the run can delete it again.
-    if (m_done.emplace(key, 0).second) ++m_carriedOut[key];
-    carriedOut = m_carriedOut[key];
+    if (m_done.count(key) == 0 && m_done.size() < kMaxRemembered) {
+      m_done[key] = 0;
+      ++m_carriedOut[key];
+    }
+    carriedOut = m_carriedOut.count(key) != 0 ? m_carriedOut[key] : 1;
   }
   reaction.Set("clip", clip).Set("param", static_cast<int>(param)).Set("carriedOut", carriedOut);
   AnswerInto(reaction, LK_CMD_DEL, 0, LK_NO_RESPSUB);
@@ -80,9 +87,12 @@ void CameraHost::ServeSalvage(Record& reaction) {
   int carriedOut;
   {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_done.emplace(key, found).second) ++m_carriedOut[key];
-    found = m_done[key];
-    carriedOut = m_carriedOut[key];
+    if (m_done.count(key) == 0 && m_done.size() < kMaxRemembered) {
+      m_done[key] = found;
+      ++m_carriedOut[key];
+    }
+    if (m_done.count(key) != 0) found = m_done[key];
+    carriedOut = m_carriedOut.count(key) != 0 ? m_carriedOut[key] : 1;
   }
   reaction.Set("clips", listed).Set("value", value).Set("param", static_cast<int>(param))
       .Set("carriedOut", carriedOut);

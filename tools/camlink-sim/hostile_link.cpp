@@ -4,9 +4,12 @@
 
 namespace camsim {
 
-void HostileLink::FaultNext(const std::string& name, FaultKind kind, uint32_t a, uint32_t b) {
+bool HostileLink::FaultNext(const std::string& name, FaultKind kind, uint32_t a, uint32_t b) {
   std::lock_guard<std::mutex> lock(m_mutex);
+  if (m_faultCount >= kMaxFaults) return false;
   m_faults[name].push_back(Fault{kind, a, b});
+  ++m_faultCount;
+  return true;
 }
 
 bool HostileLink::TakeFault(const std::string& name, Fault& fault) {
@@ -14,6 +17,7 @@ bool HostileLink::TakeFault(const std::string& name, Fault& fault) {
   if (it == m_faults.end() || it->second.empty()) return false;
   fault = it->second.front();
   it->second.pop_front();
+  --m_faultCount;
   if (it->second.empty()) m_faults.erase(it);
   return true;
 }
@@ -47,6 +51,16 @@ CarryReport HostileLink::Carry(const std::string& name, int* dropError) {
       return report;
     case FaultKind::kDelay:
     case FaultKind::kReorder:
+      if (m_held.size() >= kMaxHeld || content.size() > kMaxHeldBytes - m_heldBytes) {
+        // Held no more: the file goes at once, and the run hears why.
+        reports.Send(Record("link-error").Set("at", NowNs()).Set("file", name)
+                         .Set("text", "too many files held back (" + std::to_string(kMaxHeld) + " files or " +
+                                          std::to_string(kMaxHeldBytes) + " bytes): sent at once"));
+        report.outcome = "sent";
+        report.copies = m_transport.SendFile(name, content) ? 1 : 0;
+        break;
+      }
+      m_heldBytes += content.size();
       m_held.push_back(Held{name, content, fault.kind == FaultKind::kReorder});
       reports.Send(note("held").Set("reorder", fault.kind == FaultKind::kReorder));
       report.outcome = "held";
@@ -76,6 +90,7 @@ int HostileLink::SendHeld(bool onlyReordered, const std::string& name) {
       continue;
     }
     if (m_transport.SendFile(it->name, it->content)) ++sent;
+    m_heldBytes -= it->content.size();
     it = m_held.erase(it);
   }
   return sent;
@@ -89,6 +104,7 @@ int HostileLink::ReleaseHeld(const std::string& name) {
 void HostileLink::ClearFaults() {
   std::lock_guard<std::mutex> lock(m_mutex);
   m_faults.clear();
+  m_faultCount = 0;
 }
 
 }  // namespace camsim

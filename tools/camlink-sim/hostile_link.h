@@ -32,8 +32,15 @@ class HostileLink {
  public:
   explicit HostileLink(LinkTransport& transport) : m_transport(transport) {}
 
-  // The fault for the next outgoing file of that name.
-  void FaultNext(const std::string& name, FaultKind kind, uint32_t a, uint32_t b);
+  // Faults waiting, and files held back, at most: a master on another
+  // machine asks for them, and the camera's memory must stay bounded.
+  static const size_t kMaxFaults = 1024;
+  static const size_t kMaxHeld = 64;
+  static const size_t kMaxHeldBytes = 8u << 20;
+
+  // The fault for the next outgoing file of that name; false when kMaxFaults
+  // wait already.
+  bool FaultNext(const std::string& name, FaultKind kind, uint32_t a, uint32_t b);
   // Carries the file `name`; `dropError` as LinkTransport::Carry gives it.
   CarryReport Carry(const std::string& name, int* dropError = nullptr);
   // Sends the held files named `name` (every held file when empty), in the
@@ -58,6 +65,8 @@ class HostileLink {
   std::mutex m_mutex;
   std::map<std::string, std::deque<Fault>> m_faults;
   std::vector<Held> m_held;
+  size_t m_faultCount = 0;
+  size_t m_heldBytes = 0;
 };
 
 }  // namespace camsim

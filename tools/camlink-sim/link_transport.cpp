@@ -5,10 +5,8 @@
 #include <poll.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
-
-#include <fstream>
-#include <sstream>
 
 namespace camsim {
 namespace {
@@ -26,13 +24,64 @@ bool IsCompletionFile(const std::string& name) {
   return name.size() > kTail.size() && name.compare(name.size() - kTail.size(), kTail.size(), kTail) == 0;
 }
 
+namespace {
+
+// Opens a plain file only: O_NOFOLLOW refuses a symbolic link, O_NONBLOCK
+// keeps a FIFO without a partner from blocking the open, and what is not a
+// regular file is closed again.
+int OpenPlainFile(const std::string& path, int flags) {
+  int fd = open(path.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+  if (fd < 0) return -1;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    errno = EINVAL;
+    return -1;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
+}  // namespace
+
 bool ReadWholeFile(const std::string& path, std::string& content) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream out;
-  out << in.rdbuf();
-  content = out.str();
+  int fd = OpenPlainFile(path, O_RDONLY);
+  if (fd < 0) return false;
+  content.clear();
+  char buffer[16384];
+  for (;;) {
+    ssize_t n = read(fd, buffer, sizeof(buffer));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      int saved = errno;
+      close(fd);
+      errno = saved;
+      return false;
+    }
+    if (n == 0) break;
+    content.append(buffer, static_cast<size_t>(n));
+    if (content.size() > kMaxFileBytes) break;
+  }
+  close(fd);
   return true;
+}
+
+bool WriteWholeFile(const std::string& path, const std::string& content) {
+  // Truncated only once it is known to be a plain file.
+  int fd = OpenPlainFile(path, O_WRONLY | O_CREAT);
+  if (fd < 0) return false;
+  bool ok = ftruncate(fd, 0) == 0;
+  size_t done = 0;
+  while (ok && done < content.size()) {
+    ssize_t n = write(fd, content.data() + done, content.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  int saved = errno;
+  bool closed = close(fd) == 0;
+  errno = saved;
+  return ok && closed && done == content.size();
 }
 
 LinkTransport::LinkTransport(int fd, std::string dir, std::string self, std::string peer,
@@ -91,6 +140,12 @@ CarryOutcome LinkTransport::Carry(const std::string& name, int* dropError) {
                         .Set("text", "cannot read the file to carry"));
     return CarryOutcome::kFailed;
   }
+  if (content.size() > kMaxFileBytes) {
+    m_reporter.Send(Record("link-error").Set("at", NowNs()).Set("file", name)
+                        .Set("text", "the file is larger than the link carries (" +
+                                     std::to_string(kMaxFileBytes) + " bytes)"));
+    return CarryOutcome::kFailed;
+  }
   Rule rule;
   if (TakeRule(name, rule)) {
     if (rule.drop) {
@@ -114,24 +169,14 @@ CarryOutcome LinkTransport::Carry(const std::string& name, int* dropError) {
 }
 
 bool LinkTransport::SendFile(const std::string& name, const std::string& content) {
-  if (Send({"file", name, content, std::to_string(NowNs())})) return true;
+  if (content.size() <= kMaxFileBytes && Send({"file", name, content, std::to_string(NowNs())})) return true;
   m_reporter.Send(Record("link-error").Set("at", NowNs()).Set("file", name)
                       .Set("text", "the link did not take the file"));
   return false;
 }
 
 bool LinkTransport::WriteArrived(const std::string& name, const std::string& content) {
-  std::string path = m_dir + "/" + name;
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  size_t done = 0;
-  while (done < content.size()) {
-    ssize_t n = write(fd, content.data() + done, content.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
-  }
-  return close(fd) == 0 && done == content.size();
+  return WriteWholeFile(m_dir + "/" + name, content);
 }
 
 std::string LinkTransport::Refusal(const Message& frame) const {
@@ -141,6 +186,17 @@ std::string LinkTransport::Refusal(const Message& frame) const {
   if (!IsExchangeFile(name)) return "a file named " + PrintableText(name) + ": not an exchange file";
   // Only a completion file's loss is ever told.
   if (frame[0] == "lost" && !IsCompletionFile(name)) return "the loss of " + PrintableText(name);
+  if (frame[2].size() > kMaxFileBytes) {
+    return "a file " + PrintableText(name) + " of " + std::to_string(frame[2].size()) + " bytes (at most " +
+           std::to_string(kMaxFileBytes) + ")";
+  }
+  int64_t number = 0;
+  if (frame[0] == "lost" && !ParseWireNumber(frame[2], INT32_MIN, INT32_MAX, number)) {
+    return "the loss of " + PrintableText(name) + " with the error " + PrintableText(frame[2]);
+  }
+  if (!ParseWireNumber(frame[3], -kMaxWireNs, kMaxWireNs, number)) {
+    return "a frame sent at " + PrintableText(frame[3]);
+  }
   return "";
 }
 
@@ -171,10 +227,13 @@ void LinkTransport::ReceiveLoop(const std::function<void(const Arrival&)>& deliv
     }
     Arrival arrival;
     arrival.name = frame[1];
-    int64_t sentNs = strtoll(frame[3].c_str(), nullptr, 10);
+    // Both numbers passed Refusal's range checks.
+    int64_t sentNs = 0, error = 0;
+    ParseWireNumber(frame[3], -kMaxWireNs, kMaxWireNs, sentNs);
     if (frame[0] == "lost") {
       arrival.lost = true;
-      arrival.error = static_cast<int>(strtol(frame[2].c_str(), nullptr, 10));
+      ParseWireNumber(frame[2], INT32_MIN, INT32_MAX, error);
+      arrival.error = static_cast<int>(error);
     } else {
       arrival.content = frame[2];
       if (!WriteArrived(arrival.name, arrival.content)) {

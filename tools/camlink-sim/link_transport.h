@@ -92,8 +92,16 @@ class LinkTransport {
 // A completion file's name: the command's name and ".cmp".
 bool IsCompletionFile(const std::string& name);
 
-// Whole-file helpers for the exchange directory.
+// The largest file the link carries: exchanged files are small texts, and a
+// file's report (its content and a few fields) must still fit one message.
+const size_t kMaxFileBytes = 1u << 20;
+
+// Whole-file helpers for the exchange directory. Only a plain file is read
+// or written, never through a symbolic link, and a FIFO or device planted
+// under the name never blocks: false (with errno set) instead. Reading stops
+// after kMaxFileBytes + 1 bytes, so that too large a file shows as such.
 bool ReadWholeFile(const std::string& path, std::string& content);
+bool WriteWholeFile(const std::string& path, const std::string& content);
 
 }  // namespace camsim
 

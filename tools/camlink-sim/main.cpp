@@ -14,6 +14,7 @@
 #include "options.h"
 #include "remote_link.h"
 #include "remote_master.h"
+#include "run_secret.h"
 #include "scenarios.h"
 #include "session.h"
 #include "slave_program.h"
@@ -39,7 +40,8 @@ void Fail(Transcript& transcript, const std::string& what, const std::string& wh
 
 // Runs one scenario on a fresh pair of cameras and removes everything they
 // left behind.
-void RunScenario(const Scenario& scenario, const Options& options, Transcript& transcript) {
+void RunScenario(const Scenario& scenario, const Options& options, const std::string& secret,
+                 Transcript& transcript) {
   Entry header{Entry::kScenario};
   header.atNs = NowNs();
   header.title = scenario.title;
@@ -60,7 +62,7 @@ void RunScenario(const Scenario& scenario, const Options& options, Transcript& t
   RoleVariable slaveRole{scenario.syncRoles ? "MODESYNC" : "MODE3D", "2"};
   bool remote = options.camera == "master";
   if (master.dir.empty() || slave.dir.empty() ||
-      !(remote ? LaunchWithRemoteSlave(options.connect, scenario.syncRoles, masterRole,
+      !(remote ? LaunchWithRemoteSlave(options.connect, secret, scenario.syncRoles, masterRole,
                                        options.verboseLog, master, slave, error)
                : LaunchCameras(masterRole, slaveRole, options.verboseLog, master, slave, error))) {
     Fail(transcript, "starting the cameras", error.empty() ? "no exchange directories" : error);
@@ -103,13 +105,18 @@ int Main(int argc, char** argv) {
   ChaosConfig().shown = options.show;
   InstallInterruptHandler();
   if (options.camera == "slave") return RunSlaveProgram(options);
+  std::string secret;
+  if (options.camera == "master" && !MasterSecret(options.secretFile, secret, error)) {
+    fprintf(stderr, "camlink-sim: %s\n", error.c_str());
+    return 2;
+  }
   Transcript transcript(stdout, NowNs());
   for (const std::string& name : options.scenarios) {
     if (Interrupted()) break;
-    RunScenario(*FindScenario(name), options, transcript);
+    RunScenario(*FindScenario(name), options, secret, transcript);
   }
   if (Interrupted()) Fail(transcript, "the run", "interrupted");
-  if (options.camera == "master") SayGoodbye(options.connect, NetTimeouts());
+  if (options.camera == "master") SayGoodbye(options.connect, secret, NetTimeouts());
   if (!options.diagramPath.empty() &&
       !WriteSvgDiagram(options.diagramPath, transcript.Entries(), error)) {
     Fail(transcript, "writing the diagram " + options.diagramPath, error);

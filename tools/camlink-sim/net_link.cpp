@@ -1,5 +1,6 @@
 #include "net_link.h"
 
+#include <arpa/inet.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <netdb.h>
@@ -104,12 +105,24 @@ bool ParseEndpoint(const std::string& text, Endpoint& endpoint, std::string& err
     error = "not an address and port: \"" + text + "\" (ADDR:PORT, or PORT for the loopback)";
     return false;
   }
+  // Only the plain forms: four decimal numbers, or IPv6 in brackets. The old
+  // forms the resolver still takes ("0" for every interface, "127.1",
+  // "0x7f000001", octal) would listen or connect elsewhere than one reads.
+  unsigned char address[sizeof(in6_addr)];
+  bool v4 = inet_pton(AF_INET, endpoint.host.c_str(), address) == 1;
+  bool v6 = !v4 && text.front() == '[' && inet_pton(AF_INET6, endpoint.host.c_str(), address) == 1;
   AddressList list;
-  if (!Resolve(endpoint, true, list, error)) {
-    error = "not a numeric address: \"" + text + "\"";
+  if ((!v4 && !v6) || !Resolve(endpoint, true, list, error)) {
+    error = "not a numeric address: \"" + text + "\" (four decimal numbers, or [IPv6])";
     return false;
   }
   return true;
+}
+
+bool SetBlocking(int fd, bool blocking) {
+  int flags = fcntl(fd, F_GETFL);
+  if (flags < 0) return false;
+  return fcntl(fd, F_SETFL, blocking ? flags & ~O_NONBLOCK : flags | O_NONBLOCK) == 0;
 }
 
 int ListenOn(const Endpoint& endpoint, std::string& error) {
@@ -123,7 +136,7 @@ int ListenOn(const Endpoint& endpoint, std::string& error) {
   }
   int on = 1;
   setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
-  if (bind(fd, address.ai_addr, address.ai_addrlen) != 0 || listen(fd, 4) != 0) {
+  if (bind(fd, address.ai_addr, address.ai_addrlen) != 0 || listen(fd, 16) != 0) {
     error = "listening on " + EndpointText(endpoint) + ": " + strerror(errno);
     close(fd);
     return -1;

@@ -15,8 +15,8 @@ struct Endpoint {
   std::string port;
 };
 
-// "ADDR:PORT", "[IPv6]:PORT", or a bare "PORT", which means the loopback.
-// False with `error` filled for anything else.
+// "ADDR:PORT" (ADDR four decimal numbers), "[IPv6]:PORT", or a bare "PORT",
+// which means the loopback. False with `error` filled for anything else.
 bool ParseEndpoint(const std::string& text, Endpoint& endpoint, std::string& error);
 
 // A socket listening on exactly `endpoint`'s address; -1 with `error` filled.
@@ -32,6 +32,8 @@ int AcceptWithin(int listenFd, int timeoutMs, std::string& error);
 // Connects, trying again while the other side is not listening yet, until
 // `timeoutMs` has passed; -1 with `error` naming the last reason.
 int ConnectWithin(const Endpoint& endpoint, int timeoutMs, std::string& error);
+
+bool SetBlocking(int fd, bool blocking);
 
 std::string EndpointText(const Endpoint& endpoint);
 

@@ -16,6 +16,8 @@ bool CheckCameraChoice(const Options& options, bool listen, bool connect, std::s
     error = "--camera slave needs --listen [ADDR:]PORT, and no --connect";
   } else if (options.camera == "slave" && (!options.scenarios.empty() || !options.diagramPath.empty())) {
     error = "the master names the scenarios and draws the diagram";
+  } else if (options.camera.empty() && !options.secretFile.empty()) {
+    error = "--secret-file goes with --camera slave or --camera master";
   } else if (options.camera == "master" && (!connect || listen)) {
     error = "--camera master needs --connect ADDR:PORT, and no --listen";
   } else {
@@ -40,6 +42,12 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
         return false;
       }
       options.diagramPath = argv[++i];
+    } else if (arg == "--secret-file") {
+      if (i + 1 >= argc) {
+        error = "--secret-file needs a file name";
+        return false;
+      }
+      options.secretFile = argv[++i];
     } else if (arg == "--camera" || arg == "--listen" || arg == "--connect") {
       if (i + 1 >= argc) {
         error = arg + " needs a value";
@@ -90,8 +98,9 @@ void PrintUsage(FILE* out) {
   fprintf(out,
           "usage: camlink-sim [SCENARIO...] [--diagram FILE.svg] [--verbose]\n"
           "                   [--seed N] [--exchanges N]\n"
-          "       camlink-sim --camera slave --listen [ADDR:]PORT [--verbose]\n"
-          "       camlink-sim --camera master --connect ADDR:PORT [SCENARIO...] [--diagram FILE.svg]\n"
+          "       camlink-sim --camera slave --listen [ADDR:]PORT [--secret-file F] [--verbose]\n"
+          "       camlink-sim --camera master --connect ADDR:PORT [--secret-file F] [SCENARIO...]\n"
+          "                   [--diagram FILE.svg]\n"
           "\n"
           "Runs two simulated cameras, a master and a slave, each a process loading\n"
           "libcamlink, linked by a socket that carries their exchanged files; plays\n"
@@ -110,7 +119,10 @@ void PrintUsage(FILE* out) {
           "One camera per program, for two machines: the slave listens on ADDR:PORT\n"
           "(a bare PORT: the loopback only) and starts a fresh slave camera for each\n"
           "scenario; the master connects there, drives the scenarios and gives the\n"
-          "verdict. Both print their part of the run.\n"
+          "verdict. Both print their part of the run. The slave serves only a master\n"
+          "that shows its secret: the slave prints a new one at start, or reads it\n"
+          "from --secret-file F (a file only its owner may read); the master reads it\n"
+          "from --secret-file F or from the variable CAMLINK_SIM_SECRET.\n"
           "\n"
           "Exit status: 0 when every step gave its expected result, 1 otherwise, 2 for\n"
           "a bad command line.\n");

@@ -22,6 +22,7 @@ struct Options {
   std::string camera;
   Endpoint listen;   // --listen, the slave's
   Endpoint connect;  // --connect, the master's: where the slave listens
+  std::string secretFile;  // --secret-file: the secret the master shows the slave
   // The chaos scenario: its seed and how many exchanges it runs.
   unsigned long long seed = 1;
   long exchanges = 300;

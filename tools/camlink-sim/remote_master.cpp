@@ -6,11 +6,12 @@
 
 namespace camsim {
 
-bool LaunchWithRemoteSlave(const Endpoint& slaveAt, bool syncRoles, const RoleVariable& masterRole,
+bool LaunchWithRemoteSlave(const Endpoint& slaveAt, const std::string& secret, bool syncRoles,
+                           const RoleVariable& masterRole,
                            bool verboseLog, CameraProcess& master, CameraProcess& slave,
                            std::string& error) {
   int control = -1, link = -1;
-  if (!OpenRemoteSlave(slaveAt, syncRoles, NetTimeouts(), control, link, error)) {
+  if (!OpenRemoteSlave(slaveAt, secret, syncRoles, NetTimeouts(), control, link, error)) {
     error = "the slave camera program at " + EndpointText(slaveAt) + ": " + error;
     return false;
   }

@@ -13,7 +13,8 @@
 
 namespace camsim {
 
-bool LaunchWithRemoteSlave(const Endpoint& slaveAt, bool syncRoles, const RoleVariable& masterRole,
+bool LaunchWithRemoteSlave(const Endpoint& slaveAt, const std::string& secret, bool syncRoles,
+                           const RoleVariable& masterRole,
                            bool verboseLog, CameraProcess& master, CameraProcess& slave,
                            std::string& error);
 

@@ -11,6 +11,22 @@ namespace camsim {
 namespace {
 
 const int kSendTimeoutMs = 5000;
+// What the session holds of a camera's reports before a step takes them: a
+// scenario needs far less; a camera (on another machine, perhaps) that
+// sends more is stopped rather than let fill the memory.
+const size_t kMaxHeldRecords = 20000;
+const size_t kMaxHeldBytes = 64u << 20;
+
+size_t RecordBytes(const Record& record) {
+  size_t bytes = record.Kind().size();
+  for (const auto& field : record.Fields()) bytes += field.first.size() + field.second.size();
+  return bytes;
+}
+
+// A number of nanoseconds a camera reported, when it is one.
+bool ReportedNs(const std::string& text, int64_t& ns) {
+  return ParseWireNumber(text, -kMaxWireNs, kMaxWireNs, ns);
+}
 
 bool IsDuration(const std::string& field) { return field == "waited" || field == "exchange"; }
 
@@ -24,10 +40,9 @@ std::string ResultText(const Record& got) {
   std::string text = got.Has("code") ? got.Get("code") : "(none)";
   for (const auto& field : got.Fields()) {
     if (IsHidden(field.first)) continue;
-    std::string value = IsDuration(field.first) ? FormatDuration(std::stoll(field.second)) : field.second;
-    if (value.find(' ') != std::string::npos || value.empty()) {
-      value.insert(0, 1, '"').push_back('"');
-    }
+    int64_t ns = 0;
+    std::string value = IsDuration(field.first) && ReportedNs(field.second, ns) ? FormatDuration(ns) : field.second;
+    if (value.find(' ') != std::string::npos || value.empty()) value = "\"" + value + "\"";
     text += "  " + field.first + "=" + value;
   }
   return text;
@@ -83,15 +98,37 @@ bool Session::PumpUntil(Done done, int timeoutMs) {
   return true;
 }
 
-void Session::Take(Side side, const Record& record) {
+void Session::Take(Side side, const Record& incoming) {
+  Record record = incoming;
+  // Times from a camera are used in sums and orderings: one beyond the bound
+  // is replaced by our own time, and the transcript says so.
+  int64_t at = 0;
+  if (record.Has("at") && !ReportedNs(record.Get("at"), at)) {
+    record.Set("badTime", record.Get("at")).Set("at", NowNs());
+  }
+  if (record.Has("took") && !ReportedNs(record.Get("took"), at)) record.Set("took", -1);
   const std::string& kind = record.Kind();
+  int64_t id = 0;
+  bool askedFor = ParseWireNumber(record.Get("id"), 1, m_nextId - 1, id);
   if (kind == "reply") {
-    m_replies[static_cast<int>(record.GetInt("id"))] = record;
+    // Only the reply to a call this session made and has not had answered.
+    if (askedFor) m_replies[static_cast<int>(id)] = record;
     return;
   }
   if (kind == "started") {
-    m_started[static_cast<int>(record.GetInt("id"))] = record.GetInt("at", NowNs());
+    if (askedFor) m_started[static_cast<int>(id)] = record.GetInt("at", NowNs());
     return;
+  }
+  // Held until a step takes it: bounded.
+  m_heldRecords += 1;
+  m_heldBytes += RecordBytes(record);
+  if (m_heldRecords > kMaxHeldRecords || m_heldBytes > kMaxHeldBytes) {
+    RecountHeld();
+    if (m_heldRecords + 1 > kMaxHeldRecords || m_heldBytes + RecordBytes(record) > kMaxHeldBytes) {
+      throw SessionAbort(std::string("the ") + Name(side) + " camera reported more than the scenario takes (" +
+                         std::to_string(m_heldRecords) + " reports, " + std::to_string(m_heldBytes) +
+                         " bytes held): the scenario stops here");
+    }
   }
   int index = side == Side::kMaster ? 0 : 1;
   if (kind == "reaction") {
@@ -112,12 +149,28 @@ void Session::Take(Side side, const Record& record) {
   m_pending.push_back(e);
 }
 
+void Session::RecountHeld() {
+  m_heldRecords = m_pending.size();
+  m_heldBytes = 0;
+  auto entryBytes = [](const Entry& e) { return e.title.size() + e.detail.size() + e.result.size() + 64; };
+  for (const Entry& e : m_pending) m_heldBytes += entryBytes(e);
+  for (const auto& file : m_crossings) {
+    m_heldRecords += file.second.size();
+    for (const Entry& e : file.second) m_heldBytes += entryBytes(e);
+  }
+  for (const std::deque<Record>& reactions : m_reactions) {
+    m_heldRecords += reactions.size();
+    for (const Record& r : reactions) m_heldBytes += RecordBytes(r);
+  }
+}
+
 void Session::FlushBefore(int64_t atNs) {
   std::stable_sort(m_pending.begin(), m_pending.end(),
                    [](const Entry& a, const Entry& b) { return a.atNs < b.atNs; });
   size_t n = 0;
   while (n < m_pending.size() && m_pending[n].atNs <= atNs) m_transcript.Add(m_pending[n++]);
   m_pending.erase(m_pending.begin(), m_pending.begin() + static_cast<long>(n));
+  RecountHeld();
 }
 
 void Session::Step(Side side, const Record& got, const Want& want, bool reaction, int64_t atNs) {

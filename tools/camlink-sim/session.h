@@ -92,7 +92,9 @@ class Session {
   // Takes in whatever the cameras report, until `done` or the deadline.
   template <typename Done>
   bool PumpUntil(Done done, int timeoutMs);
-  void Take(Side side, const Record& record);
+  void Take(Side side, const Record& incoming);
+  // What the session holds of the cameras' reports, counted anew.
+  void RecountHeld();
   void FlushBefore(int64_t atNs);
   void Step(Side side, const Record& got, const Want& want, bool reaction, int64_t atNs);
   void AddStep(Side side, const std::string& title, const std::string& result,
@@ -110,6 +112,8 @@ class Session {
   std::deque<Record> m_reactions[2];
   std::vector<Entry> m_pending;  // reported events not yet in the transcript
   std::map<std::string, std::deque<Entry>> m_crossings;  // not yet checked, by file
+  size_t m_heldRecords = 0;
+  size_t m_heldBytes = 0;
 };
 
 }  // namespace camsim

@@ -3,12 +3,17 @@
 #include <stdio.h>
 #include <unistd.h>
 
+#include <algorithm>
+
+#include <exception>
 #include <memory>
 #include <string>
 
 #include "camera_process.h"
 #include "interrupt.h"
+#include "master_gate.h"
 #include "remote_link.h"
+#include "run_secret.h"
 #include "report_entry.h"
 #include "temp_dir.h"
 #include "transcript.h"
@@ -43,7 +48,7 @@ void Show(Transcript& transcript, const Record& record) {
 
 // One scenario: a fresh camera in its own exchange directory, driven by the
 // master until it says quit or goes away.
-bool ServeScenario(const ScenarioStart& start, int listenFd, const Options& options,
+bool ServeScenario(const ScenarioStart& start, int listenFd, MasterGate& gate, const Options& options,
                    const NetTimeouts& timeouts, Transcript& transcript) {
   Entry header{Entry::kScenario};
   header.atNs = NowNs();
@@ -56,9 +61,14 @@ bool ServeScenario(const ScenarioStart& start, int listenFd, const Options& opti
   CameraProcess camera;
   camera.name = "slave";
   RoleVariable role{start.syncRoles ? "MODESYNC" : "MODE3D", "2"};
-  bool started = dir.Create("camlink-sim-slave", error) && !(camera.dir = dir.Sub("slave")).empty() &&
-                 LaunchCamera(role, "master", start.linkFd, {controlFd, listenFd}, options.verboseLog,
-                              camera, error);
+  bool started = dir.Create("camlink-sim-slave", error) && !(camera.dir = dir.Sub("slave")).empty();
+  if (started) {
+    gate.WhilePaused([&](const std::vector<int>& held) {
+      std::vector<int> closeInChild{controlFd, listenFd};
+      closeInChild.insert(closeInChild.end(), held.begin(), held.end());
+      started = LaunchCamera(role, "master", start.linkFd, closeInChild, options.verboseLog, camera, error);
+    });
+  }
   close(start.linkFd);
   if (!started) {
     transcript.Add(Note("the slave camera cannot start: " + (error.empty() ? "no exchange directory" : error)));
@@ -77,23 +87,48 @@ bool ServeScenario(const ScenarioStart& start, int listenFd, const Options& opti
 
 }  // namespace
 
+// The secret a master must show: from the file given, or made now and told.
+bool SlaveSecret(const Options& options, std::string& secret, std::string& error) {
+  if (!options.secretFile.empty()) return ReadSecretFile(options.secretFile, secret, error);
+  if (!NewSecret(secret, error)) return false;
+  printf("slave camera: secret %s (give it to the master: CAMLINK_SIM_SECRET or --secret-file)\n",
+         secret.c_str());
+  return true;
+}
+
 int RunSlaveProgram(const Options& options) {
-  std::string error;
+  std::string error, secret;
+  if (!SlaveSecret(options, secret, error)) {
+    fprintf(stderr, "camlink-sim: %s\n", error.c_str());
+    return 1;
+  }
   int listenFd = ListenOn(options.listen, error);
   if (listenFd < 0) {
     fprintf(stderr, "camlink-sim: %s\n", error.c_str());
     return 1;
   }
+  NetTimeouts timeouts;
+  MasterGate gate(listenFd, secret, timeouts);
+  if (!gate.Start(error)) {
+    fprintf(stderr, "camlink-sim: %s\n", error.c_str());
+    close(listenFd);
+    return 1;
+  }
   printf("slave camera: listening on %s (port %d)\n", EndpointText(options.listen).c_str(),
          BoundPort(listenFd));
   fflush(stdout);
-  NetTimeouts timeouts;
-  std::unique_ptr<Transcript> transcript;
+  // The slave's part is printed as it happens and kept nowhere: a long run,
+  // or one flooded with files, stays within its memory.
+  Transcript transcript(stdout, NowNs());
+  transcript.KeepEntries(false);
   int served = 0;
   bool clean = true;
+  int64_t waitingSince = NowNs();
   for (;;) {
     ScenarioStart start;
-    MasterAsks asks = Interrupted() ? MasterAsks::kNobody : AcceptMaster(listenFd, timeouts, start, error);
+    // Refusals do not restart the wait for a master.
+    int left = static_cast<int>(std::max<int64_t>(0, timeouts.masterArriveMs - (NowNs() - waitingSince) / 1000000));
+    MasterAsks asks = Interrupted() ? MasterAsks::kNobody : gate.Next(std::min(left, 1000), start, error);
     if (Interrupted()) {
       fprintf(stderr, "camlink-sim: slave camera: interrupted\n");
       if (asks == MasterAsks::kScenario) {
@@ -105,22 +140,35 @@ int RunSlaveProgram(const Options& options) {
     }
     if (asks == MasterAsks::kGoodbye) break;
     if (asks == MasterAsks::kNobody) {
-      fprintf(stderr, "camlink-sim: slave camera: no master: %s\n", error.c_str());
+      if (left > 1000) continue;
+      fprintf(stderr, "camlink-sim: slave camera: no master came within %d s\n", timeouts.masterArriveMs / 1000);
       clean = false;
       break;
     }
     if (asks == MasterAsks::kRefused) {
-      fprintf(stderr, "camlink-sim: slave camera: refused a connection: %s\n", error.c_str());
+      // A stray or hostile connection: told, and no concern of the run's.
+      fprintf(stderr, "camlink-sim: slave camera: refused a connection: %s\n", TerminalSafe(error).c_str());
+      continue;
+    }
+    // From here on this program's times are on the master's clock.
+    if (!AdjustClockNs(start.clockDeltaNs)) {
+      transcript.Add(Note("the master's clock is too far away: its scenario is refused"));
+      close(start.controlFd);
+      close(start.linkFd);
       clean = false;
       continue;
     }
-    // From here on this program's times are on the master's clock; nothing
-    // runs on another thread yet.
-    AdjustClockNs(start.clockDeltaNs);
-    if (!transcript) transcript.reset(new Transcript(stdout, NowNs()));
-    if (!ServeScenario(start, listenFd, options, timeouts, *transcript)) clean = false;
+    try {
+      if (!ServeScenario(start, listenFd, gate, options, timeouts, transcript)) clean = false;
+    } catch (const std::exception& e) {
+      // Nothing from the network may end the program: the scenario ends.
+      transcript.Add(Note(std::string("the scenario ended on an error: ") + e.what()));
+      clean = false;
+    }
     ++served;
+    waitingSince = NowNs();
   }
+  gate.Stop();
   close(listenFd);
   printf("\nslave camera: %d scenario%s served%s; the master gives the verdict\n", served,
          served == 1 ? "" : "s", clean ? "" : ", not all of them to their end");

@@ -50,7 +50,15 @@ void Transcript::PrintContent(const std::string& content) {
 }
 
 void Transcript::Add(const Entry& e) {
-  m_entries.push_back(e);
+  size_t bytes = e.title.size() + e.detail.size() + e.result.size();
+  if (m_keep && !m_cut && m_entries.size() < kMaxKeptEntries && bytes <= kMaxKeptBytes - m_keptBytes) {
+    m_entries.push_back(e);
+    m_keptBytes += bytes;
+  } else if (m_keep && !m_cut) {
+    m_cut = true;
+    fprintf(m_out, "%s      (the run's record for the diagram is full: %zu entries kept, the rest only printed)\n",
+            Clock(e.atNs).c_str(), m_entries.size());
+  }
   const std::string camera = TerminalSafe(e.camera), peerText = TerminalSafe(e.peer);
   const std::string titleText = TerminalSafe(e.title), resultText = TerminalSafe(e.result);
   const char *who = camera.c_str(), *peer = peerText.c_str();

@@ -51,6 +51,13 @@ class Transcript {
   Transcript(FILE* out, int64_t startNs) : m_out(out), m_startNs(startNs) {}
 
   void Add(const Entry& entry);
+  // Entries are kept for the diagram up to a bound (kMaxKeptEntries, and
+  // kMaxKeptBytes of text): a long or flooded run prints all and keeps a
+  // beginning. A program that draws no diagram keeps none.
+  static const size_t kMaxKeptEntries = 200000;
+  static const size_t kMaxKeptBytes = 64u << 20;
+  void KeepEntries(bool keep) { m_keep = keep; }
+  bool EntriesCut() const { return m_cut; }
   int Passed() const { return m_passed; }
   int Failed() const { return m_failed; }
   // Counted without an entry: a long run's passing checks, and checks whose
@@ -73,6 +80,9 @@ class Transcript {
   int m_failed = 0;
   int m_skipped = 0;
   std::vector<Entry> m_entries;
+  bool m_keep = true;
+  bool m_cut = false;
+  size_t m_keptBytes = 0;
 };
 
 // "1.25 ms", "61.4 s".

@@ -20,16 +20,35 @@ const size_t kMaxMessageBytes = 4u << 20;
 
 enum class WireResult { kOk, kClosed, kTimeout, kError };
 
+// Numbers of nanoseconds that come from another program (a clock, a send
+// time, a duration) are taken only within this bound, so that adding or
+// subtracting two of them cannot overflow.
+const int64_t kMaxWireNs = int64_t(1) << 61;
+
+// A decimal number from the other side, strictly (an optional minus sign and
+// digits, nothing else) and within [low, high]; false for anything else.
+bool ParseWireNumber(const std::string& text, int64_t low, int64_t high, int64_t& value);
+
 // Nanoseconds on the monotonic clock, which all processes of the machine share.
 // A camera program on another machine moves its clock by the difference it
 // measured, so that both programs' times are on the master's clock.
 int64_t NowNs();
-// Adds `deltaNs` to what NowNs gives; called before any thread is started.
-void AdjustClockNs(int64_t deltaNs);
+// Adds `deltaNs` to what NowNs gives. False, and the clock left as it was,
+// when the difference is beyond kMaxWireNs.
+bool AdjustClockNs(int64_t deltaNs);
 
 // Bytes from the other side as they may be shown: control characters as "?",
 // cut after `maxLength` characters, in quotes.
 std::string PrintableText(const std::string& bytes, size_t maxLength = 64);
+
+// The bytes of `message` as they travel; false when it is beyond the limits.
+bool EncodeMessage(const Message& message, std::string& bytes);
+
+// Takes one message from the start of `data` when it is all there. kNeedMore
+// while it is not; kError for a count or length beyond the limits, known as
+// soon as its header is there and before anything is allocated for it.
+enum class ParseResult { kMessage, kNeedMore, kError };
+ParseResult ParseMessage(const char* data, size_t size, Message& message, size_t& used);
 
 // Sends the whole message or fails; gives up once `timeoutMs` has passed.
 WireResult SendMessage(int fd, const Message& message, int timeoutMs);
