@@ -77,7 +77,10 @@ void ChaosRun::JudgeRead(const Sent& sent, bool accepted, const std::string& wro
     return;
   }
   if (read == wrote) return;
-  if (!damaged) {
+  if (damaged && m_settings.sealed) {
+    Violation(what + ": took \"" + read + "\" from " + sent.name + " damaged (" + sent.damage +
+              ") through its seal, written \"" + wrote + "\"");
+  } else if (!damaged) {
     Violation(what + ": read \"" + read + "\" from an intact " + sent.name + ", written \"" + wrote + "\"");
   } else if (sent.withinValue) {
     Undetectable("a damaged character inside a value makes another valid value");
@@ -179,7 +182,8 @@ void ChaosRun::Finish() {
     m_s.Verdict(m_violations.empty(), "the last held answer arrives with nothing queued",
                 m_violations.empty() ? "" : m_violations[0]);
   }
-  printf("\nchaos: seed %" PRIu64 ", %ld exchanges\n", m_settings.seed, m_settings.exchanges);
+  printf("\nchaos: seed %" PRIu64 ", %ld exchanges%s\n", m_settings.seed, m_settings.exchanges,
+         m_settings.sealed ? ", sealed" : "");
   printf("  exchanges by road: %s\n", Listed(m_roads).c_str());
   printf("  faults by kind: %s\n", Listed(m_faults).c_str());
   printf("  outcomes: %s\n", Listed(m_outcomes).c_str());
@@ -190,8 +194,8 @@ void ChaosRun::Finish() {
   printf("  invariant violations: %ld\n", m_violationCount);
   for (const std::string& v : m_firstViolations) printf("    %s\n", TerminalSafe(v, true).c_str());
   if (m_violationCount > 0) {
-    printf("  replay: scripts/sim.sh chaos --seed %" PRIu64 " --exchanges %ld\n", m_settings.seed,
-           m_settings.exchanges);
+    printf("  replay: scripts/sim.sh chaos --seed %" PRIu64 " --exchanges %ld%s\n", m_settings.seed,
+           m_settings.exchanges, m_settings.sealed ? " --seal" : "");
   }
   fflush(stdout);
 }

@@ -39,6 +39,9 @@ struct ChaosSettings {
   uint64_t seed = 1;
   long exchanges = 300;
   long shown = 6;  // exchanges shown in full in the transcript and the diagram
+  // Both cameras seal their files: a late answer or a damaged file taken as
+  // a value is then a violation, not an exchange that cannot be judged.
+  bool sealed = false;
 };
 ChaosSettings& ChaosConfig();
 
