@@ -22,6 +22,7 @@ const Harness kHarnesses[] = {
     {"shot_umid", FuzzShotUmid},
     {"rec_info", FuzzRecInfo},
     {"be_setting", FuzzBESetting},
+    {"sealed_request_cmd", FuzzSealedRequestCmd},
     {nullptr, nullptr},
 };
 

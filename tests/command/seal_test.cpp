@@ -314,6 +314,25 @@ TEST_F(SealTest, ParameterReadersOfTheSlaveCheckTheCommandFile) {
   EXPECT_EQ(hostsim::SimLog::CountContaining(path + " refused: check failed"), 1);
 }
 
+// Files sealed as the guide shows them, their checks computed apart from
+// the library (the CRC-32 of zlib over the name, the sequence and the body).
+TEST_F(SealTest, ReadsFilesSealedAsTheGuideShows) {
+  BecomeSlave3D();
+  std::string path = Path("Cmd_Del");
+  WriteFile(path, "[CMD] Cmd_Del 1797150689383478 0x7428A53F\n[PARAM] 1 R003 900 1\n");
+  LinkQueue request = Queue(LK_CMD_NONE);
+  EXPECT_EQ(Mgr().RequestCmd(&path[0], request), 0);
+  EXPECT_EQ(request.type, LK_CMD_DEL);
+  WriteFile(Path("N_StrideType"), "[CMD] N_StrideType 1797150689806279 0x89ADE3F6\n[PARAM] 2\n");
+  int stride = -1;
+  EXPECT_EQ(CLinkUtil().GetStrideTypeOfMaster(stride), 0);
+  EXPECT_EQ(stride, 2);
+  // Its answer carries the command's sequence; the check covers ".cmp".
+  CLinkIF link;
+  ASSERT_EQ(link.SetResp(LK_CMD_DEL, 0, 0xFFFFFFFF), 0);
+  EXPECT_EQ(ReadFile(Path("Cmd_Del.cmp")), "[CMD] Cmd_Del 1797150689383478 0x023D28FB\n[RESP] 0\n");
+}
+
 // A restarted camera starts its sequences from the clock, above every one it
 // gave before.
 TEST_F(SealTest, SequencesDoNotRepeatAcrossARestart) {
