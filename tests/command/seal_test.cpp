@@ -88,6 +88,16 @@ class SealTest : public LinkTest {
     std::string p = path;
     return Mgr().RespCmd(&p[0], answer, 0);
   }
+
+  // The master takes in the answer now at "Cmd_Fmt.cmp"; its wait ends with
+  // the result the answer carries.
+  void ExpectAnswerEndsTheWait(int32_t resp) {
+    LinkQueue got;
+    ASSERT_EQ(TakeAnswer(Path("Cmd_Fmt.cmp"), got), 0);
+    LinkQueue wait = Queue(LK_CMD_FMT);
+    ASSERT_EQ(Mgr().WaitCmdQueue(wait), 0);
+    EXPECT_EQ(wait.resp, resp);
+  }
 };
 
 TEST_F(SealTest, CommandAndAnswerCarryOneSequenceAndAWholeExchangeRuns) {
@@ -107,11 +117,7 @@ TEST_F(SealTest, CommandAndAnswerCarryOneSequenceAndAWholeExchangeRuns) {
   EXPECT_EQ(Sequence(answer), words[2]);
   EXPECT_EQ(answer.substr(answer.find('\n')), "\n[RESP] -3\n");
 
-  LinkQueue got;
-  ASSERT_EQ(TakeAnswer(Path("Cmd_Fmt.cmp"), got), 0);
-  LinkQueue wait = Queue(LK_CMD_FMT);
-  ASSERT_EQ(Mgr().WaitCmdQueue(wait), 0);
-  EXPECT_EQ(wait.resp, -3);
+  ExpectAnswerEndsTheWait(-3);
 }
 
 TEST_F(SealTest, OffWritesEveryFileAsWithoutTheSeal) {
@@ -170,11 +176,7 @@ TEST_F(SealTest, MasterRefusesAnswersWithoutAValidSeal) {
   }
   // Nothing was marked: the wait goes on and the intact answer still lands.
   WriteFile(Path("Cmd_Fmt.cmp"), good);
-  LinkQueue got;
-  ASSERT_EQ(TakeAnswer(Path("Cmd_Fmt.cmp"), got), 0);
-  LinkQueue wait = Queue(LK_CMD_FMT);
-  ASSERT_EQ(Mgr().WaitCmdQueue(wait), 0);
-  EXPECT_EQ(wait.resp, -1);
+  ExpectAnswerEndsTheWait(-1);
 }
 
 // The hazard without any damage: the master gave up on a command, sent the
@@ -203,10 +205,7 @@ TEST_F(SealTest, LateAnswerOfACancelledCommandIsNotTakenForTheNext) {
   EXPECT_EQ(CLinkUtil().GetSeekInfoResp(Path("Cmd_Fmt.cmp").c_str(), total, position), -1);
 
   WriteFile(Path("Cmd_Fmt.cmp"), current);
-  ASSERT_EQ(TakeAnswer(Path("Cmd_Fmt.cmp"), got), 0);
-  LinkQueue wait = Queue(LK_CMD_FMT);
-  ASSERT_EQ(Mgr().WaitCmdQueue(wait), 0);
-  EXPECT_EQ(wait.resp, -1);  // the failure, not the late success
+  ExpectAnswerEndsTheWait(-1);  // the failure, not the late success
 }
 
 TEST_F(SealTest, CommandFileIsNoAnswerAndAnAnswerToNothingIsStale) {
