@@ -48,7 +48,9 @@ TEST_F(WaitThreads, AnswerWakesTheMastersWaitWithoutAPoll) {
   LinkQueue q = Queue(LK_CMD_CHKSUM);
   ASSERT_EQ(Mgr().SetCmdQueue(q, ""), 0);
   std::thread answering([&] {
-    SleepMs(30);
+    // The answer comes once the wait sleeps (on a loaded machine 30 ms may
+    // not be enough for the waiter to get there); ten seconds at most.
+    for (int tries = 0; clock.Waits() == 0 && tries < 1000; ++tries) SleepMs(10);
     LinkQueue answer = Queue(LK_CMD_CHKSUM);
     answer.resp = 4;
     EXPECT_EQ(Mgr().RespCmdQueue(answer), 0);
@@ -66,7 +68,7 @@ TEST_F(WaitThreads, RemovalWakesTheMastersWaitWithoutAPoll) {
   LinkQueue q = Queue(LK_CMD_FMT);
   ASSERT_EQ(Mgr().SetCmdQueue(q, ""), 0);
   std::thread deleting([&] {
-    SleepMs(30);
+    for (int tries = 0; clock.Waits() == 0 && tries < 1000; ++tries) SleepMs(10);
     LinkQueue gone = Queue(LK_CMD_FMT);
     EXPECT_EQ(Mgr().DeleteCmdQueue(gone), 0);
   });
