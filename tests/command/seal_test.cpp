@@ -135,6 +135,43 @@ TEST_F(SealTest, OffWritesEveryFileAsWithoutTheSeal) {
   }
 }
 
+// A camera without the seal reads a sealed peer's files as it always did:
+// every reader ignores the further words of the "[CMD]" line.
+TEST_F(SealTest, UnsealedCameraReadsSealedFilesAsBefore) {
+  BecomeMaster3D();
+  CLinkUtil util;
+  ASSERT_EQ(util.SetDelClip(nullptr, LK_CMD_PARAM_2), 0);
+  ASSERT_EQ(util.SetStrideTypeOfMaster(3), 0);
+  _CARD_INFO info;
+  _CARD_STATUS status;
+  memset(&info, 0, sizeof info);
+  memset(&status, 0, sizeof status);
+  strcpy(info.cardId, "CARD-A");
+  status.rtFree = 77;
+  ASSERT_EQ(Mgr().ChangeMasterCardInfo(1, info, status), 0);
+  ASSERT_EQ(FirstLineWords(ReadFile(Path("N_Q7Inf"))).size(), 4u);
+
+  unsetenv("LK_SEAL");
+  BecomeSlave3D();
+  std::string path = Path("Cmd_Del");
+  LinkQueue request = Queue(LK_CMD_NONE);
+  EXPECT_EQ(Mgr().RequestCmd(&path[0], request), 0);
+  EXPECT_EQ(request.type, LK_CMD_DEL);
+  LK_CMD_PARAM_TYPE param = LK_CMD_PARAM_0;
+  EXPECT_EQ(util.GetSlaveClipCmdParam(LK_CMD_DEL, param), 0);
+  EXPECT_EQ(param, LK_CMD_PARAM_2);
+  int stride = -1;
+  EXPECT_EQ(util.GetStrideTypeOfMaster(stride), 0);
+  EXPECT_EQ(stride, 3);
+  std::string cards = Path("N_Q7Inf");
+  _CARD_INFO read[2];
+  _CARD_STATUS readStatus[2];
+  EXPECT_EQ(Mgr().GetExtCardInfo(&cards[0], read, readStatus), 2);
+  EXPECT_STREQ(read[1].cardId, "CARD-A");
+  EXPECT_EQ(readStatus[1].rtFree, 77);
+  EXPECT_EQ(hostsim::SimLog::CountContaining("refused"), 0);
+}
+
 // Every way a completion file can fail its seal: RespCmd marks nothing,
 // returns -1 and names the file and the cause.
 TEST_F(SealTest, MasterRefusesAnswersWithoutAValidSeal) {
