@@ -198,6 +198,7 @@ void ChaosRun::TakeAnswers(const std::string& type, const std::vector<ChaosAnswe
         } else if (!awaited) {
           if (ok) Violation("RespCmd took a late " + type + ".cmp though nothing was queued");
           ++m_outcomes["late answer refused"];
+        } else if (!ok && OlderRefused(answer.sent, resp)) {
         } else if (ok || answer.sent.damage.empty()) {
           std::string read = Fields(resp, {"resp", "respSub"});
           bool failureAsSuccess = ok && !answer.sent.damage.empty() &&
@@ -227,7 +228,11 @@ void ChaosRun::TakeAnswers(const std::string& type, const std::vector<ChaosAnswe
       } else if (answer.resultForm) {
         if (read.GetInt("code", -1) == 0) Violation(reader.fn + " took values from an answer that holds none");
       } else if (type == "Cmd_Q7Stat") {
-        JudgeCards(answer.sent, read.GetInt("code", -1), answer.wroteSlots, read, reader.fields, reader.fn);
+        long mask = read.GetInt("code", -1);
+        if (mask == 3) ReadWhole(answer.sent);
+        if (mask != -1 || !OlderRefused(answer.sent, read)) {
+          JudgeCards(answer.sent, mask, answer.wroteSlots, read, reader.fields, reader.fn);
+        }
       } else {
         JudgeRead(answer.sent, read.GetInt("code", -1) == 0, answer.wroteReader,
                   Fields(read, reader.fields), reader.fn, true, read.Has("invalidLines"));

@@ -67,6 +67,18 @@ void ChaosRun::Ambiguous(const std::string& cause) {
   if (m_ambiguity.empty()) m_ambiguity = cause;
 }
 
+bool ChaosRun::OlderRefused(const Sent& sent, const Record& read) {
+  if (!m_settings.sealed || !sent.damage.empty() ||
+      read.Get("refused").compare(0, 18, "stale notification") != 0) {
+    return false;
+  }
+  bool newerRead = false;
+  for (const std::string& name : m_readWhole) newerRead = newerRead || name == sent.name;
+  if (!newerRead) return false;
+  ++m_outcomes["older card text or notification refused (a newer one was read)"];
+  return true;
+}
+
 void ChaosRun::JudgeRead(const Sent& sent, bool accepted, const std::string& wrote,
                          const std::string& read, const std::string& what, bool lenient,
                          bool flagged) {
@@ -112,6 +124,7 @@ void ChaosRun::Setup() {
 void ChaosRun::Exchange(long index) {
   m_violations.clear();
   m_ambiguity.clear();
+  m_readWhole.clear();
   int road = static_cast<int>(m_random.Below(kRoadCount));
   ++m_roads[RoadName(road)];
   bool shown = index < m_settings.shown;

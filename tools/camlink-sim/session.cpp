@@ -98,11 +98,16 @@ void Session::Take(Side side, const Record& record) {
     // to it: they belong to that reaction.
     Record reaction = record;
     if (m_invalidLines[index] > 0) reaction.Set("invalidLines", m_invalidLines[index]);
+    if (!m_refusal[index].empty()) reaction.Set("refused", m_refusal[index]);
     m_invalidLines[index] = 0;
+    m_refusal[index].clear();
     m_reactions[index].push_back(reaction);
     return;
   }
   if (kind == "log" && record.Get("text").find("Invalid") != std::string::npos) ++m_invalidLines[index];
+  // A sealed camera's refusal of a whole file, with its cause.
+  size_t refused = kind == "log" ? record.Get("text").find(" refused: ") : std::string::npos;
+  if (refused != std::string::npos) m_refusal[index] = record.Get("text").substr(refused + 10);
   bool fileOrLog = kind == "transfer" || kind == "dropped" || kind == "corrupted" || kind == "held" ||
                    kind == "log";
   if (m_quiet && fileOrLog) return;
