@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -83,7 +84,13 @@ LinkQueue Queue(LK_CMD_TYPE type) {
   _exit(0);
 }
 
-void BM_CommandRoundTrip(benchmark::State& state, bool waiting) {
+void BM_CommandRoundTrip(benchmark::State& state, bool waiting, bool sealed) {
+  // Both cameras take the seal from the environment (the slave inherits it).
+  if (sealed) {
+    setenv("LK_SEAL", "1", 1);
+  } else {
+    unsetenv("LK_SEAL");
+  }
   camlink_bench::BenchEnv env("1");
   int fds[2];
   if (socketpair(AF_UNIX, SOCK_STREAM, 0, fds) != 0) {
@@ -139,10 +146,15 @@ void BM_CommandRoundTrip(benchmark::State& state, bool waiting) {
   close(fd);
   waitpid(slave, nullptr, 0);
   samples.Report(state);
+  unsetenv("LK_SEAL");
 }
-BENCHMARK_CAPTURE(BM_CommandRoundTrip, waiting, true)->UseManualTime()
+BENCHMARK_CAPTURE(BM_CommandRoundTrip, waiting, true, false)->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_CommandRoundTrip, floor_no_wait, false)->UseManualTime()
+BENCHMARK_CAPTURE(BM_CommandRoundTrip, waiting_sealed, true, true)->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_CommandRoundTrip, floor_no_wait, false, false)->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_CommandRoundTrip, floor_no_wait_sealed, false, true)->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "card/card_slots.h"
 #include "command/line_reader.h"
 #include "command/numbers.h"
+#include "command/seal.h"
 #include "command/words.h"
 #include "link/log.h"
 
@@ -94,8 +95,11 @@ class CardFileReader {
   explicit CardFileReader(const char* function) : m_function(function) {}
 
   bool Open(const char* path) {
-    if (m_reader.Open(path)) return true;
-    LK_LOG_AS(m_function, LK_LOG_ERROR, "%s open err", path);
+    camlink::ReceivedOpen opened = camlink::OpenReceived(m_reader, path, m_function);
+    if (opened == camlink::ReceivedOpen::kOpened) return true;
+    if (opened == camlink::ReceivedOpen::kUnopened) {
+      LK_LOG_AS(m_function, LK_LOG_ERROR, "%s open err", path);
+    }
     return false;
   }
   bool NextLine(std::string& line) { return m_reader.Next(line) && !line.empty(); }

@@ -12,6 +12,7 @@
 #include "card/card_slots.h"
 #include "command/cmd_names.h"
 #include "command/file_writer.h"
+#include "command/seal.h"
 #include "link/log.h"
 #include "link/mutex_lock.h"
 
@@ -64,6 +65,7 @@ int CLinkMgr::WriteMasterCardFile(LK_CMD_TYPE type, const std::string& text,
     content += '\n';
     content += text;
     content += '\n';
+    content = camlink::Sealed(content, camlink::SealedFile::kCommand);
     if (writer.WriteAndClose(content)) return 0;
   } catch (const std::exception&) {
   }

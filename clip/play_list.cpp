@@ -9,6 +9,7 @@
 #include "camlink/link_mgr.h"
 #include "clip/clip_list_file.h"
 #include "clip/cmd_file.h"
+#include "command/seal.h"
 #include "port/host_adapters.h"
 #include "link/log.h"
 #include "link/mutex_lock.h"
@@ -90,6 +91,7 @@ int CLinkMgr::SetMasterClip(LK_CMD_TYPE type, CShot* shot) {
       camlink::AppendTotalLine(content, clip.duration);
     }
     // On failure the file keeps only its "[CMD]" line.
+    content = camlink::Sealed(content, camlink::SealedFile::kCommand);
     if (!writer.WriteAndClose(content)) {
       LK_LOG(LK_LOG_ERROR, "Write Err");
       return -1;
@@ -143,6 +145,7 @@ int CLinkMgr::SetMasterClipList(std::vector<CShot*>* shots, bool& same) {
     // The copy follows only a list that reached the file, so a failed write
     // is published again on the next call. The file is locked already: the
     // write waits for nobody.
+    content = camlink::Sealed(content, camlink::SealedFile::kCommand);
     if (!writer.WriteAndClose(content)) {
       LK_LOG(LK_LOG_ERROR, "Write Err");
       return -1;

@@ -15,6 +15,7 @@
 #include "clip/cmd_file.h"
 #include "clip/line_fields.h"
 #include "command/numbers.h"
+#include "command/seal.h"
 #include "link/log.h"
 
 namespace {
@@ -50,6 +51,7 @@ int CLinkUtil::SetSalvageClip(std::vector<SalvageEntry>* clips, unsigned long va
                                second.second, param);
       }
     }
+    content = camlink::Sealed(content, camlink::SealedFile::kCommand);
     if (writer.WriteAndClose(content)) result = 0;
   } catch (const std::exception&) {
   }

@@ -9,7 +9,7 @@ set(CAMLINK_FUZZ_HARNESSES
   ext_card_info ext_card_stat
   chk_slave_clip slave_shot_list slave_del_clip slave_salvage_clip slave_clip_cmd_param
   slave_shot_info shot_info_resp slave_seek_pos seek_info_resp
-  param_ulong stride_type shot_umid rec_info be_setting
+  param_ulong stride_type shot_umid rec_info be_setting sealed_request_cmd
   wire handshake host_actions)
 
 if(CAMLINK_FUZZ)

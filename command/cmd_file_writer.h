@@ -8,6 +8,7 @@
 
 #include "command/cmd_names.h"
 #include "command/file_writer.h"
+#include "command/seal.h"
 #include "link/log.h"
 
 namespace camlink {
@@ -41,6 +42,7 @@ WriteOutcome WriteCmdFile(int32_t type, const char* function, WriterWording word
       return WriteOutcome::kOpenFailed;
     }
     std::string content = std::string("[CMD] ") + CmdName(type) + "\n" + buildBody();
+    content = Sealed(content, SealedFile::kCommand);
     if (writer.WriteAndClose(content)) return WriteOutcome::kWritten;
   } catch (const std::exception&) {
   }

@@ -13,6 +13,7 @@
 #include "command/cmd_names.h"
 #include "command/file_writer.h"
 #include "command/queue_removal.h"
+#include "command/seal.h"
 #include "link/log.h"
 #include "link/mutex_lock.h"
 #include "link/poll_wait.h"
@@ -41,6 +42,7 @@ WriteOutcome WriteGenericCmdFile(int32_t type, const std::string& param, const c
     content += param;
     content += '\n';
   }
+  content = camlink::Sealed(content, camlink::SealedFile::kCommand);
   size = content.size();
   return writer.WriteAndClose(content) ? WriteOutcome::kOk : WriteOutcome::kWriteFailed;
 }

@@ -86,6 +86,16 @@ bool LineReader::Next(std::string& line) {
   return false;
 }
 
+bool LineReader::ReadWhole(size_t limit) {
+  while (Fill()) {
+    if (m_buffer.size() - m_pos > limit) {
+      Close();
+      return false;
+    }
+  }
+  return true;
+}
+
 bool LineReader::AtEnd() {
   if (m_pos < m_buffer.size()) return false;
   return !Fill();

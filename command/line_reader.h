@@ -23,6 +23,11 @@ class LineReader {
   bool Next(std::string& line);
   bool AtEnd();
   void Close();
+  // Reads the rest of the file into the reader, from where Next() then serves
+  // its lines; false (the reader closed) when it is larger than `limit`.
+  bool ReadWhole(size_t limit);
+  // The lines not yet served, after ReadWhole() the whole file.
+  const std::string& Buffered() const { return m_buffer; }
 
  private:
   bool Fill();

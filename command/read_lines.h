@@ -8,6 +8,7 @@
 
 #include "command/cmd_names.h"
 #include "command/line_reader.h"
+#include "command/seal.h"
 #include "link/log.h"
 
 namespace camlink {
@@ -22,8 +23,9 @@ void ReadLinesOf(const char* path, const char* function, OnLine onLine) {
   if (path == nullptr) path = "";
   try {
     LineReader reader;
-    if (!reader.Open(path)) {
-      LK_LOG_AS(function, LK_LOG_ERROR, "%s open err", path);
+    ReceivedOpen opened = OpenReceived(reader, path, function);
+    if (opened != ReceivedOpen::kOpened) {
+      if (opened == ReceivedOpen::kUnopened) LK_LOG_AS(function, LK_LOG_ERROR, "%s open err", path);
       return;
     }
     std::string line;

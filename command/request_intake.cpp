@@ -5,6 +5,7 @@
 #include "camlink/link_mgr.h"
 #include "command/cmd_names.h"
 #include "command/queue_removal.h"
+#include "command/seal.h"
 #include "command/strict_reader.h"
 #include "link/log.h"
 #include "link/mutex_lock.h"
@@ -20,8 +21,9 @@ int CLinkMgr::RequestCmd(char* path, LinkQueue& q) {
   q.respSub = LK_NO_RESPSUB;
 
   camlink::LineReader reader;
-  if (!reader.Open(path)) {
-    LK_LOG(LK_LOG_ERROR, "%s open err", path);
+  camlink::ReceivedOpen opened = camlink::OpenReceived(reader, path, __func__);
+  if (opened != camlink::ReceivedOpen::kOpened) {
+    if (opened == camlink::ReceivedOpen::kUnopened) LK_LOG(LK_LOG_ERROR, "%s open err", path);
     return -1;
   }
   camlink::ReadCmdLines(reader, q, "RequestCmd");

@@ -7,6 +7,7 @@
 #include "command/cmd_names.h"
 #include "command/file_writer.h"
 #include "command/numbers.h"
+#include "command/seal.h"
 #include "command/strict_reader.h"
 #include "link/log.h"
 #include "link/mutex_lock.h"
@@ -44,6 +45,7 @@ int CLinkMgr::WriteRespFile(LinkQueue& q, const std::string* text) {
     } else {
       content += *text;
     }
+    content = camlink::Sealed(content, camlink::SealedFile::kAnswer);
     // A lock that cannot be taken is a write that failed.
     if (!writer.WriteAndClose(content)) {
       LK_LOG_AS("CreateRespFile", LK_LOG_ERROR, "write err(Size:%d %s)",
@@ -76,8 +78,9 @@ int CLinkMgr::RespCmd(char* path, LinkQueue& q, int error) {
 
   if (error == 0) {
     camlink::LineReader reader;
-    if (!reader.Open(path)) {
-      LK_LOG(LK_LOG_ERROR, "%s open err", path);
+    camlink::ReceivedOpen opened = camlink::OpenReceived(reader, path, __func__);
+    if (opened != camlink::ReceivedOpen::kOpened) {
+      if (opened == camlink::ReceivedOpen::kUnopened) LK_LOG(LK_LOG_ERROR, "%s open err", path);
       return -1;
     }
     camlink::CmdLinesSeen seen;

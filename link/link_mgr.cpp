@@ -8,6 +8,7 @@
 
 #include "camlink/lk_log.h"
 #include "command/numbers.h"
+#include "command/seal.h"
 #include "link/link_mgr_access.h"
 #include "link/poll_wait.h"
 
@@ -103,6 +104,7 @@ void CLinkMgr::SetMachineIdFromEnv() {
   m_machineId.store(role);
   // NOLINTNEXTLINE(concurrency-mt-unsafe): the host sets its environment before it loads us
   m_llMode.store(getenv("MODELL") != nullptr);
+  camlink::SetSealFromEnv(IsMasterSide());
 }
 
 LK_MACHINE_ID CLinkMgr::Role() const { return static_cast<LK_MACHINE_ID>(m_machineId.load()); }
@@ -129,6 +131,7 @@ void LinkMgrAccess::Reset() {
   pthread_mutex_lock(&g_createMutex);
   delete g_instance.exchange(nullptr);
   pthread_mutex_unlock(&g_createMutex);
+  camlink::ForgetSeal();
 }
 
 size_t LinkMgrAccess::QueueSize(CLinkMgr& mgr) {

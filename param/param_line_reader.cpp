@@ -4,6 +4,7 @@
 
 #include "command/cmd_names.h"
 #include "command/line_reader.h"
+#include "command/seal.h"
 #include "command/words.h"
 #include "link/log.h"
 
@@ -14,8 +15,11 @@ int ReadParamWords(int32_t type, const char* function, std::vector<std::string>&
   try {
     path = CmdFilePath(type);
     LineReader reader;
-    if (!reader.Open(path)) {
-      LK_LOG_AS(function, LK_LOG_ERROR, "%s open error", path.c_str());
+    ReceivedOpen opened = OpenReceived(reader, path.c_str(), function);
+    if (opened != ReceivedOpen::kOpened) {
+      if (opened == ReceivedOpen::kUnopened) {
+        LK_LOG_AS(function, LK_LOG_ERROR, "%s open error", path.c_str());
+      }
       return -1;
     }
     std::string line;

@@ -59,8 +59,12 @@ twohost_leg() {
       "${toolchain[@]}" >/dev/null
     cmake --build $dir -j "$jobs" --target camlink-sim
   done
-  SLAVE_EMULATOR="qemu-ppc -L /usr/powerpc-linux-gnu" \
-    scripts/twohost.sh build/native/tools/camlink-sim build/ppc/tools/camlink-sim
+  # As the file formats stand, then with both cameras sealing their files.
+  local seal
+  for seal in 0 1; do
+    TWOHOST_SEAL=$seal SLAVE_EMULATOR="qemu-ppc -L /usr/powerpc-linux-gnu" \
+      scripts/twohost.sh build/native/tools/camlink-sim build/ppc/tools/camlink-sim
+  done
   # Every attack found on the link, against the slave built for PowerPC.
   SLAVE_EMULATOR="qemu-ppc -L /usr/powerpc-linux-gnu" \
     python3 tests/twohost/hostile_peer.py build/native/tools/camlink-sim build/ppc/tools/camlink-sim

@@ -10,10 +10,16 @@
 # the addresses exist only inside the two namespaces, which are removed at the
 # end). Where namespaces cannot be made, or with TWOHOST_LOOPBACK=1, both run
 # over the loopback, and the script says so. No traffic goes anywhere else.
+# With TWOHOST_SEAL=1 both cameras seal their files (--seal to both programs).
 set -euo pipefail
 
 # The scenarios run across the two programs (chaos briefly, with a fixed seed).
 scenarios=(3d syncpb chaos --seed 11 --exchanges 150)
+seal=()
+if [ "${TWOHOST_SEAL:-0}" = 1 ]; then
+  seal=(--seal)
+  echo "twohost: both cameras seal their files"
+fi
 
 master_sim=$1
 slave_sim=$2
@@ -58,7 +64,7 @@ else
 fi
 
 # The slave takes a free port and tells it, and the secret it made.
-"${in_slave[@]}" "${emulator[@]}" "$slave_sim" --camera slave --listen "$slave_address:0" \
+"${in_slave[@]}" "${emulator[@]}" "$slave_sim" --camera slave --listen "$slave_address:0" "${seal[@]}" \
   >"$work/slave.log" 2>&1 &
 slave_pid=$!
 port=
@@ -76,7 +82,8 @@ fi
 
 secret=$(sed -n 's/^slave camera: secret \([0-9a-f]*\) .*/\1/p' "$work/slave.log")
 master_status=0
-CAMLINK_SIM_SECRET=$secret "${in_master[@]}" "$master_sim" --camera master --connect "$slave_address:$port" "${scenarios[@]}" \
+CAMLINK_SIM_SECRET=$secret "${in_master[@]}" "$master_sim" --camera master --connect "$slave_address:$port" \
+  "${scenarios[@]}" "${seal[@]}" \
   >"$work/master.log" 2>&1 || master_status=$?
 slave_status=0
 wait "$slave_pid" || slave_status=$?

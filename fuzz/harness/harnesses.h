@@ -25,6 +25,7 @@ void FuzzStrideType(const uint8_t* data, size_t size);
 void FuzzShotUmid(const uint8_t* data, size_t size);
 void FuzzRecInfo(const uint8_t* data, size_t size);
 void FuzzBESetting(const uint8_t* data, size_t size);
+void FuzzSealedRequestCmd(const uint8_t* data, size_t size);
 
 // The simulator's network link (link_harnesses.cpp).
 void FuzzWire(const uint8_t* data, size_t size);

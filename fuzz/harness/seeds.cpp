@@ -2,6 +2,7 @@
 // on starts out as a file that the other camera really writes.
 
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <string>
@@ -193,6 +194,20 @@ void GenerateSeeds(const SeedSink& emit) {
   std::string settings = "GAMMA1,,KNEE2,DETAIL3,";
   syncMaster.SetBESetting(settings);
   take("be_setting", "settings", camlink::CmdFilePath(LK_NOTIFY_BESETTING));
+
+  // Sealed command files of the master.
+  setenv("LK_SEAL", "1", 1);
+  CLinkMgr& sealedMaster = Become(LK_MACHINE_3D_MASTER);
+  unsetenv("LK_SEAL");
+  for (int type : {LK_CMD_FMT, LK_CMD_Q7STAT, LK_NOTIFY_PBSTAT}) {
+    LinkQueue q = LinkQueue();
+    q.type = static_cast<LK_CMD_TYPE>(type);
+    sealedMaster.CreateCmdFile(q, "[PARAM] " + std::to_string(type));
+    take("sealed_request_cmd", camlink::CmdName(type), camlink::CmdFilePath(type));
+  }
+  sealedMaster.SetDelClip(nullptr, LK_CMD_PARAM_3);
+  take("sealed_request_cmd", "delete", camlink::CmdFilePath(LK_CMD_DEL));
+  Become(LK_MACHINE_3D_MASTER);  // the seal off again
 }
 
 }  // namespace camlink_fuzz

@@ -25,6 +25,7 @@ const Harness kHarnesses[] = {
     {"wire", FuzzWire},
     {"handshake", FuzzHandshake},
     {"host_actions", FuzzHostActions},
+    {"sealed_request_cmd", FuzzSealedRequestCmd},
     {nullptr, nullptr},
 };
 

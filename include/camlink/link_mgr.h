@@ -47,7 +47,9 @@ class CAMLINK_API CLinkMgr : public CLinkUtil {
 
   /// Sets the role from MODE3D (1 3D master, 2 3D slave), or else from
   /// MODESYNC (1 synchronized-playback master, 2 slave); no role otherwise.
-  /// The LL mode is on when MODELL is present. May be called again to re-read.
+  /// The LL mode is on when MODELL is present. LK_SEAL=1 seals every file
+  /// this camera writes and refuses every file without a valid seal (switch
+  /// it on on both cameras together). May be called again to re-read.
   void SetMachineIdFromEnv();
   /// The flag stored by CLinkIF::SetSyncPosBusy().
   bool IsSyncPosBusy();

@@ -27,6 +27,7 @@ void LinkTest::SetUp() {
   unsetenv("MODE3D");
   unsetenv("MODESYNC");
   unsetenv("MODELL");
+  unsetenv("LK_SEAL");
   const char* base = getenv("TMPDIR");
   std::string templ = std::string(base != nullptr && base[0] != '\0' ? base : "/tmp") +
                       "/camlink-test-XXXXXX";
@@ -43,6 +44,7 @@ void LinkTest::TearDown() {
   LinkMgrAccess::Reset();
   if (!m_dir.empty()) nftw(m_dir.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
   unsetenv("LK_FILE_DIR");
+  unsetenv("LK_SEAL");
 }
 
 void LinkTest::SetRole(const char* mode3d, const char* modesync) {

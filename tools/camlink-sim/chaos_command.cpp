@@ -47,6 +47,7 @@ struct ChaosAnswer {
   std::string wroteReader;  // the reader's fields as written
   std::string wroteSlots[2];  // a card text's slots as written
   bool resultForm = false;    // the slave could not read the command: no values to read
+  bool stale = false;         // the answer of a cancelled command, come after the next one went out
 };
 
 struct ChaosCommand {
@@ -190,9 +191,14 @@ void ChaosRun::TakeAnswers(const std::string& type, const std::vector<ChaosAnswe
           continue;
         }
         bool ok = resp.GetInt("code", -1) == 0;
-        if (!awaited) {
+        if (answer.stale && m_settings.sealed) {
+          // Sealed, the late answer carries its own command's sequence.
+          if (ok) Violation("RespCmd took the sealed late answer of a cancelled " + type);
+          ++m_outcomes["late answer refused (another command's sequence)"];
+        } else if (!awaited) {
           if (ok) Violation("RespCmd took a late " + type + ".cmp though nothing was queued");
           ++m_outcomes["late answer refused"];
+        } else if (!ok && OlderRefused(answer.sent, resp)) {
         } else if (ok || answer.sent.damage.empty()) {
           std::string read = Fields(resp, {"resp", "respSub"});
           bool failureAsSuccess = ok && !answer.sent.damage.empty() &&
@@ -217,10 +223,16 @@ void ChaosRun::TakeAnswers(const std::string& type, const std::vector<ChaosAnswe
         Violation("the master's host never read " + type + ".cmp");
         continue;
       }
-      if (answer.resultForm) {
+      if (answer.stale && m_settings.sealed) {
+        if (read.GetInt("code", -1) == 0) Violation(reader.fn + " took the sealed late answer of a cancelled " + type);
+      } else if (answer.resultForm) {
         if (read.GetInt("code", -1) == 0) Violation(reader.fn + " took values from an answer that holds none");
       } else if (type == "Cmd_Q7Stat") {
-        JudgeCards(answer.sent, read.GetInt("code", -1), answer.wroteSlots, read, reader.fields, reader.fn);
+        long mask = read.GetInt("code", -1);
+        if (mask == 3) ReadWhole(answer.sent);
+        if (mask != -1 || !OlderRefused(answer.sent, read)) {
+          JudgeCards(answer.sent, mask, answer.wroteSlots, read, reader.fields, reader.fn);
+        }
       } else {
         JudgeRead(answer.sent, read.GetInt("code", -1) == 0, answer.wroteReader,
                   Fields(read, reader.fields), reader.fn, true, read.Has("invalidLines"));
@@ -255,10 +267,13 @@ bool ChaosRun::CommandAttemptOf(const ChaosCommand& c, int attempt) {
     staleAnswers[0].wroteResp = m_staleResp;
     staleAnswers[0].wroteReader = m_staleWrote;
     staleAnswers[0].resultForm = m_staleResultForm;
+    staleAnswers[0].stale = true;
     m_staleType.clear();
     size_t before = accepted.size();
     TakeAnswers(c.type, staleAnswers, true, accepted);
-    if (accepted.size() > before) {
+    if (accepted.size() > before && m_settings.sealed) {
+      Violation("the sealed late answer of a cancelled " + c.type + " was taken for the next " + c.type);
+    } else if (accepted.size() > before) {
       Ambiguous("the late answer of a cancelled " + c.type + " was taken for the next " + c.type +
                 " (answers match commands by type alone)");
     }

@@ -173,6 +173,9 @@ void ChaosRun::RunNotes(Side from) {
       long code = read.GetInt("code", -1);
       std::string got;
       for (const std::string& f : n.fields) got += (got.empty() ? "" : " ") + read.Get(f);
+      bool whole = n.card ? code == 3 : (n.reader == "IsChangeBESetting" ? code == 1 : code == 0);
+      if (whole) ReadWhole(sent[i]);
+      if (!whole && OlderRefused(sent[i], read)) continue;
       if (n.card) {
         JudgeCards(sent[i], code, n.wroteSlots, read, n.fields, n.reader);
       } else if (n.reader == "IsChangeBESetting") {

@@ -67,6 +67,18 @@ void ChaosRun::Ambiguous(const std::string& cause) {
   if (m_ambiguity.empty()) m_ambiguity = cause;
 }
 
+bool ChaosRun::OlderRefused(const Sent& sent, const Record& read) {
+  if (!m_settings.sealed || !sent.damage.empty() ||
+      read.Get("refused").compare(0, 18, "stale notification") != 0) {
+    return false;
+  }
+  bool newerRead = false;
+  for (const std::string& name : m_readWhole) newerRead = newerRead || name == sent.name;
+  if (!newerRead) return false;
+  ++m_outcomes["older card text or notification refused (a newer one was read)"];
+  return true;
+}
+
 void ChaosRun::JudgeRead(const Sent& sent, bool accepted, const std::string& wrote,
                          const std::string& read, const std::string& what, bool lenient,
                          bool flagged) {
@@ -77,7 +89,10 @@ void ChaosRun::JudgeRead(const Sent& sent, bool accepted, const std::string& wro
     return;
   }
   if (read == wrote) return;
-  if (!damaged) {
+  if (damaged && m_settings.sealed) {
+    Violation(what + ": took \"" + read + "\" from " + sent.name + " damaged (" + sent.damage +
+              ") through its seal, written \"" + wrote + "\"");
+  } else if (!damaged) {
     Violation(what + ": read \"" + read + "\" from an intact " + sent.name + ", written \"" + wrote + "\"");
   } else if (sent.withinValue) {
     Undetectable("a damaged character inside a value makes another valid value");
@@ -109,6 +124,7 @@ void ChaosRun::Setup() {
 void ChaosRun::Exchange(long index) {
   m_violations.clear();
   m_ambiguity.clear();
+  m_readWhole.clear();
   int road = static_cast<int>(m_random.Below(kRoadCount));
   ++m_roads[RoadName(road)];
   bool shown = index < m_settings.shown;
@@ -179,7 +195,8 @@ void ChaosRun::Finish() {
     m_s.Verdict(m_violations.empty(), "the last held answer arrives with nothing queued",
                 m_violations.empty() ? "" : m_violations[0]);
   }
-  printf("\nchaos: seed %" PRIu64 ", %ld exchanges\n", m_settings.seed, m_settings.exchanges);
+  printf("\nchaos: seed %" PRIu64 ", %ld exchanges%s\n", m_settings.seed, m_settings.exchanges,
+         m_settings.sealed ? ", sealed" : "");
   printf("  exchanges by road: %s\n", Listed(m_roads).c_str());
   printf("  faults by kind: %s\n", Listed(m_faults).c_str());
   printf("  outcomes: %s\n", Listed(m_outcomes).c_str());
@@ -190,8 +207,8 @@ void ChaosRun::Finish() {
   printf("  invariant violations: %ld\n", m_violationCount);
   for (const std::string& v : m_firstViolations) printf("    %s\n", TerminalSafe(v, true).c_str());
   if (m_violationCount > 0) {
-    printf("  replay: scripts/sim.sh chaos --seed %" PRIu64 " --exchanges %ld\n", m_settings.seed,
-           m_settings.exchanges);
+    printf("  replay: scripts/sim.sh chaos --seed %" PRIu64 " --exchanges %ld%s\n", m_settings.seed,
+           m_settings.exchanges, m_settings.sealed ? " --seal" : "");
   }
   fflush(stdout);
 }

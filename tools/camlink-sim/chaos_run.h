@@ -39,6 +39,9 @@ struct ChaosSettings {
   uint64_t seed = 1;
   long exchanges = 300;
   long shown = 6;  // exchanges shown in full in the transcript and the diagram
+  // Both cameras seal their files: a late answer or a damaged file taken as
+  // a value is then a violation, not an exchange that cannot be judged.
+  bool sealed = false;
 };
 ChaosSettings& ChaosConfig();
 
@@ -97,6 +100,12 @@ class ChaosRun {
   // carries its own total, must refuse what it cannot pair as published.
   // `flagged`: the library logged the file's line as invalid, which tells
   // the host the file was damaged.
+  // Sealed: an intact card text or notification refused as older than one
+  // of its type read before in this exchange, which is right (the newer one
+  // stands). Counted as an outcome; false for any other read.
+  bool OlderRefused(const Sent& sent, const Record& read);
+  // A card text or notification was read whole through `sent`.
+  void ReadWhole(const Sent& sent) { m_readWhole.push_back(sent.name); }
   void JudgeRead(const Sent& sent, bool accepted, const std::string& wrote, const std::string& read,
                  const std::string& what, bool lenient = true, bool flagged = false);
 
@@ -108,6 +117,8 @@ class ChaosRun {
   // Per exchange.
   std::vector<std::string> m_violations;
   std::string m_ambiguity;
+  // Card texts and notifications read whole in this exchange, by file.
+  std::vector<std::string> m_readWhole;
 
   // Figures.
   std::map<std::string, long> m_roads;

@@ -5,6 +5,7 @@
 // and the checking on another, the two linked over the network.
 
 #include <stdio.h>
+#include <stdlib.h>
 
 #include <string>
 
@@ -103,6 +104,13 @@ int Main(int argc, char** argv) {
   ChaosConfig().seed = options.seed;
   ChaosConfig().exchanges = options.exchanges;
   ChaosConfig().shown = options.show;
+  ChaosConfig().sealed = options.seal;
+  // The cameras take the seal from the environment they inherit.
+  if (options.seal) {
+    setenv("LK_SEAL", "1", 1);
+  } else {
+    unsetenv("LK_SEAL");
+  }
   InstallInterruptHandler();
   if (options.camera == "slave") return RunSlaveProgram(options);
   std::string secret;
@@ -110,6 +118,7 @@ int Main(int argc, char** argv) {
     fprintf(stderr, "camlink-sim: %s\n", error.c_str());
     return 2;
   }
+  if (options.seal) printf("Both cameras seal their files (LK_SEAL=1).\n");
   Transcript transcript(stdout, NowNs());
   for (const std::string& name : options.scenarios) {
     if (Interrupted()) break;

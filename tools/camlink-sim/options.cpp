@@ -36,6 +36,8 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
       options.help = true;
     } else if (arg == "-v" || arg == "--verbose") {
       options.verboseLog = true;
+    } else if (arg == "--seal") {
+      options.seal = true;
     } else if (arg == "--diagram") {
       if (i + 1 >= argc) {
         error = "--diagram needs a file name";
@@ -96,11 +98,12 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
 
 void PrintUsage(FILE* out) {
   fprintf(out,
-          "usage: camlink-sim [SCENARIO...] [--diagram FILE.svg] [--verbose]\n"
+          "usage: camlink-sim [SCENARIO...] [--diagram FILE.svg] [--verbose] [--seal]\n"
           "                   [--seed N] [--exchanges N]\n"
           "       camlink-sim --camera slave --listen [ADDR:]PORT [--secret-file F] [--verbose]\n"
+          "                   [--seal]\n"
           "       camlink-sim --camera master --connect ADDR:PORT [--secret-file F] [SCENARIO...]\n"
-          "                   [--diagram FILE.svg]\n"
+          "                   [--diagram FILE.svg] [--seal]\n"
           "\n"
           "Runs two simulated cameras, a master and a slave, each a process loading\n"
           "libcamlink, linked by a socket that carries their exchanged files; plays\n"
@@ -112,6 +115,8 @@ void PrintUsage(FILE* out) {
           "\n"
           "  --diagram FILE  also write the run as a sequence diagram (SVG)\n"
           "  --verbose       show every library log line, not only warnings and errors\n"
+          "  --seal          both cameras seal every file they write and refuse files\n"
+          "                  without a valid seal (LK_SEAL=1; give it to both programs)\n"
           "  --seed N        chaos: the seed of every fault and choice (default 1)\n"
           "  --exchanges N   chaos: how many exchanges to run (default 300)\n"
           "  --show N        chaos: show the first N exchanges in full (default 6)\n"

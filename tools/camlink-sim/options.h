@@ -27,6 +27,7 @@ struct Options {
   unsigned long long seed = 1;
   long exchanges = 300;
   long show = 6;  // chaos exchanges shown in full
+  bool seal = false;  // --seal: both cameras seal their files (LK_SEAL=1)
 };
 
 // False with `error` filled for a command line that makes no sense.

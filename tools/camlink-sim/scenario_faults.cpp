@@ -38,6 +38,19 @@ void UnknownCommand(Session& s) {
   // command travels inside one of them.
   s.Do(kMaster, Want(0).Field("carried", "sent"), "SendRawFile", {"Cmd_Fmt", "[CMD] Cmd_Zoom\n[PARAM] 2\n"});
   s.Arrived(kSlave, "Cmd_Fmt", "RequestCmd", Want(-1).Field("type", "none"));
+  // The raw file carries no seal: a sealed slave says its peer is unsealed.
+  if (SealedRun()) s.Do(kSlave, Want(1), "LogCount", {"Cmd_Fmt refused: unsealed peer"});
+}
+
+// Sealed, a file damaged on the way is refused whole: the receiving camera
+// takes nothing from it, and the master's host gives the command up.
+void RefusedCommand(Session& s, const std::string& type) {
+  s.Do(kMaster, Want(0).Field("carried", "sent").Field("timeout", 60), "SendCommand", {type});
+  s.Arrived(kSlave, type, "RequestCmd", Want(-1).Field("type", "none"));
+  s.Do(kSlave, Want(1), "LogCount", {type + " refused: check failed"});
+  int wait = s.Begin(kMaster, "WaitCommand", {type});
+  s.Do(kMaster, Want(0), "DeleteCommand", {type});
+  s.Finish(wait, Want(-1));
 }
 
 void MalformedPlayList(Session& s) {
@@ -45,6 +58,10 @@ void MalformedPlayList(Session& s) {
   s.Do(kMaster, Want(0).Field("same", false), "PublishPlayList");
   std::string total = "2 TOTAL " + std::to_string(PlayListTotal());
   s.Do(kMaster, Want(0), "CorruptNext", {"Cmd_PL", total, ""});
+  if (SealedRun()) {
+    RefusedCommand(s, "Cmd_PL");
+    return;
+  }
   CommandToSlave(s, "Cmd_PL");
   std::string full = PlayListFile();
   s.Crossed("Cmd_PL", full.substr(0, full.size() - total.size()));
@@ -64,7 +81,8 @@ void MalformedAnswer(Session& s) {
   s.Do(kSlave, Want(0), "CorruptNext", {"Cmd_ServiceLog.cmp", "Cmd_ServiceLog", "Cmd_Servicelog"});
   s.Do(kSlave, Want(0).Field("carried", "sent"), "Answer", {"Cmd_ServiceLog", "0"});
   s.Arrived(kMaster, "Cmd_ServiceLog.cmp", "RespCmd", Want(-1).Field("type", "none"));
-  s.Do(kMaster, Want(1), "LogCount", {"NO Queue none"});
+  s.Do(kMaster, Want(1), "LogCount",
+       {SealedRun() ? "Cmd_ServiceLog.cmp refused: check failed" : "NO Queue none"});
   s.Do(kMaster, Want(0), "DeleteCommand", {"Cmd_ServiceLog"});
   s.Finish(wait, Want(-1));
   s.Do(kMaster, Want(1), "LogCount", {"Cmd_ServiceLog is Deleted!"});
@@ -76,12 +94,18 @@ void MalformedCards(Session& s) {
          Want(1).Field("card0", CardOf(true, 0, 0)));
   // Slot 1's block announces slot 2: the reader keeps slot 0 and stops.
   s.Do(kMaster, Want(0), "CorruptNext", {"N_Q7Inf", "[PARAM] 1", "[PARAM] 2"});
-  Notify(s, kMaster, "ReportCardInfo", {"1", "0"}, "N_Q7Inf", "GetExtCardInfo",
-         Want(1).Field("card0", CardOf(true, 0, 0)).Absent("card1"));
-  s.Do(kSlave, Want(1), "LogCount", {"invalid slot 2"});
+  if (SealedRun()) {
+    Notify(s, kMaster, "ReportCardInfo", {"1", "0"}, "N_Q7Inf", "GetExtCardInfo", Want(-1));
+    s.Do(kSlave, Want(1), "LogCount", {"N_Q7Inf refused: check failed"});
+  } else {
+    Notify(s, kMaster, "ReportCardInfo", {"1", "0"}, "N_Q7Inf", "GetExtCardInfo",
+           Want(1).Field("card0", CardOf(true, 0, 0)).Absent("card1"));
+    s.Do(kSlave, Want(1), "LogCount", {"invalid slot 2"});
+  }
   // A status line cut after its third number.
   s.Do(kMaster, Want(0), "CorruptNext", {"N_Q7Stat", "[CARDSTAT] 1 1 1 ", "[CARDSTAT] 1 1 1\n"});
   Notify(s, kMaster, "ReportCardStat", {"0", "0", "0", "20000"}, "N_Q7Stat", "GetExtCardStat", Want(-1));
+  if (SealedRun()) s.Do(kSlave, Want(1), "LogCount", {"N_Q7Stat refused: check failed"});
 }
 
 }  // namespace

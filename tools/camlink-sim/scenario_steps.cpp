@@ -1,5 +1,7 @@
 #include "scenario_steps.h"
 
+#include <stdlib.h>
+
 namespace camsim {
 
 void CommandToSlave(Session& s, const std::string& type, const std::string& param) {
@@ -8,6 +10,8 @@ void CommandToSlave(Session& s, const std::string& type, const std::string& para
   s.Do(kMaster, Want(0).Field("carried", "sent").Field("timeout", 60), "SendCommand", args);
   s.Arrived(kSlave, type, "RequestCmd", Want(0).Field("type", type));
 }
+
+bool SealedRun() { return getenv("LK_SEAL") != nullptr; }
 
 void AnswerToMaster(Session& s, const std::string& type, int resp, unsigned long respSub) {
   std::vector<std::string> args{type, std::to_string(resp)};

@@ -21,6 +21,10 @@ const unsigned long kNoRespSub = 0xFFFFFFFFUL;
 // the arrived file to RequestCmd.
 void CommandToSlave(Session& s, const std::string& type, const std::string& param = "");
 
+// True when both cameras seal their files (--seal): a damaged file is then
+// refused whole instead of read as far as its format allows.
+bool SealedRun();
+
 // The slave answers with a result (and sub-result); the master's host hands
 // the completion file to RespCmd, which marks the waiting entry.
 void AnswerToMaster(Session& s, const std::string& type, int resp, unsigned long respSub = kNoRespSub);

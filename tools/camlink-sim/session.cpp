@@ -1,6 +1,7 @@
 #include "session.h"
 
 #include <poll.h>
+#include <stdlib.h>
 
 #include <algorithm>
 
@@ -136,11 +137,16 @@ void Session::Take(Side side, const Record& incoming) {
     // to it: they belong to that reaction.
     Record reaction = record;
     if (m_invalidLines[index] > 0) reaction.Set("invalidLines", m_invalidLines[index]);
+    if (!m_refusal[index].empty()) reaction.Set("refused", m_refusal[index]);
     m_invalidLines[index] = 0;
+    m_refusal[index].clear();
     m_reactions[index].push_back(reaction);
     return;
   }
   if (kind == "log" && record.Get("text").find("Invalid") != std::string::npos) ++m_invalidLines[index];
+  // A sealed camera's refusal of a whole file, with its cause.
+  size_t refused = kind == "log" ? record.Get("text").find(" refused: ") : std::string::npos;
+  if (refused != std::string::npos) m_refusal[index] = record.Get("text").substr(refused + 10);
   bool fileOrLog = kind == "transfer" || kind == "dropped" || kind == "corrupted" || kind == "held" ||
                    kind == "log";
   if (m_quiet && fileOrLog) return;
@@ -273,6 +279,20 @@ static std::string OneLine(const std::string& text) {
   return "\"" + out + "\"";
 }
 
+// With the seal on (--seal) every file crosses with its first line sealed:
+// the content less the sequence and the check, or "" when it has none.
+static std::string Unsealed(const std::string& text) {
+  size_t end = text.find('\n');
+  std::string first = text.substr(0, end);
+  size_t check = first.rfind(' ');
+  size_t sequence = check == std::string::npos || check == 0 ? std::string::npos : first.rfind(' ', check - 1);
+  if (first.compare(0, 6, "[CMD] ") != 0 || sequence == std::string::npos || sequence < 6 ||
+      first.compare(check + 1, 2, "0x") != 0) {
+    return std::string();
+  }
+  return first.substr(0, sequence) + (end == std::string::npos ? std::string() : text.substr(end));
+}
+
 void Session::Crossed(const std::string& file, const std::string& expected) {
   std::deque<Entry>& crossings = m_crossings[file];
   PumpUntil([&] { return !crossings.empty(); }, kAnswerTimeoutMs);
@@ -284,8 +304,10 @@ void Session::Crossed(const std::string& file, const std::string& expected) {
   Entry crossing = crossings.front();
   crossings.pop_front();
   Side receiver = crossing.peer == "master" ? Side::kMaster : Side::kSlave;
+  bool sealed = getenv("LK_SEAL") != nullptr;
+  std::string content = sealed ? Unsealed(crossing.detail) : crossing.detail;
   AddStep(receiver, "content of the arrived " + file, std::to_string(crossing.detail.size()) + " bytes",
-          crossing.detail == expected ? ""
+          content == expected ? ""
                                       : "expected " + OneLine(expected) + "\ngot      " + OneLine(crossing.detail),
           false, crossing.atNs);
 }

@@ -105,6 +105,7 @@ class Session {
   CameraProcess& m_slave;
   bool m_quiet = false;
   int m_invalidLines[2] = {0, 0};  // "Invalid ..." log lines since each side's last reaction
+  std::string m_refusal[2];        // the cause of a sealed file's refusal since then
   int m_nextId = 1;
   std::map<int, Record> m_replies;
   std::map<int, int64_t> m_started;
