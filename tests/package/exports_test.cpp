@@ -94,6 +94,21 @@ bool IsAllowedImport(const std::string& name) {
   return IsRuntimeSymbol(name);
 }
 
+// The sanitizer builds check the dynamic type of host objects
+// (-fsanitize=vptr) and so emit the type information of host classes that
+// the host's header defines inline; as host entities they are never made
+// local to the library.
+bool IsSanitizerHostTypeInfo(const std::string& name) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  for (const char* prefix : {"typeinfo for ", "typeinfo name for "}) {
+    if (StartsWith(name, prefix) && IsAllowedImport(name.substr(strlen(prefix)))) return true;
+  }
+#else
+  (void)name;
+#endif
+  return false;
+}
+
 class LibraryExports : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(ReadDynamicTable(CAMLINK_SHARED_LIBRARY, m_table)); }
@@ -103,7 +118,10 @@ class LibraryExports : public ::testing::Test {
 TEST_F(LibraryExports, ExactlyThePublicInterfaceIsExported) {
   std::set<std::string> exported;
   for (const DynamicSymbol& s : m_table.symbols) {
-    if (s.defined) exported.insert(s.name);
+    if (!s.defined) continue;
+    if (PublicInterface().count(s.name) != 0 || !IsSanitizerHostTypeInfo(s.name)) {
+      exported.insert(s.name);
+    }
   }
   for (const std::string& name : exported) {
     EXPECT_EQ(PublicInterface().count(name), 1u) << "exported but not public: " << name;
