@@ -1,7 +1,6 @@
 #include "command/seal.h"
 
 #include <errno.h>
-#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -29,9 +28,7 @@ const size_t kCheckSize = 10;       // "0x" and eight hexadecimal digits
 bool IsCardText(int32_t type) { return type == LK_CMD_Q7INF || type == LK_CMD_Q7STAT; }
 
 std::string SequenceText(uint64_t sequence) {
-  char text[24];
-  snprintf(text, sizeof text, "%llu", static_cast<unsigned long long>(sequence));
-  return text;
+  return std::to_string(static_cast<unsigned long long>(sequence));
 }
 
 // The CRC-32 of the file's name, its sequence and its body.
@@ -138,6 +135,7 @@ std::string Refusal(const std::string& content) {
 }  // namespace
 
 void SetSealFromEnv(bool masterSide) {
+  // NOLINTNEXTLINE(concurrency-mt-unsafe): the host sets its environment before it loads us
   const char* value = getenv("LK_SEAL");
   g_sealOn.store(value != nullptr && strcmp(value, "1") == 0);
   g_masterSide.store(masterSide);
@@ -169,8 +167,9 @@ std::string Sealed(const std::string& content, SealedFile file) {
   std::string sequenceText = SequenceText(sequence);
   size_t bodyAt = end + 1;
   uint32_t check = CheckOf(name, file, sequenceText, content.data() + bodyAt, content.size() - bodyAt);
-  char checkText[16];
-  snprintf(checkText, sizeof checkText, "0x%08X", static_cast<unsigned>(check));
+  static const char kHexDigits[] = "0123456789ABCDEF";
+  std::string checkText = "0x";
+  for (int shift = 28; shift >= 0; shift -= 4) checkText += kHexDigits[(check >> shift) & 0xFu];
   std::string sealed;
   sealed.reserve(content.size() + sequenceText.size() + kCheckSize + 2);
   sealed.append(content, 0, end);
@@ -178,7 +177,7 @@ std::string Sealed(const std::string& content, SealedFile file) {
   sealed += sequenceText;
   sealed += ' ';
   sealed += checkText;
-  sealed.append(content, end, std::string::npos);
+  sealed.append(content.data() + end, content.size() - end);
   return sealed;
 }
 

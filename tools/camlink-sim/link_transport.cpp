@@ -228,10 +228,11 @@ void LinkTransport::ReceiveLoop(const std::function<void(const Arrival&)>& deliv
     Arrival arrival;
     arrival.name = frame[1];
     // Both numbers passed Refusal's range checks.
-    int64_t sentNs = 0, error = 0;
+    int64_t sentNs = 0;
     ParseWireNumber(frame[3], -kMaxWireNs, kMaxWireNs, sentNs);
     if (frame[0] == "lost") {
       arrival.lost = true;
+      int64_t error = 0;
       ParseWireNumber(frame[2], INT32_MIN, INT32_MAX, error);
       arrival.error = static_cast<int>(error);
     } else {

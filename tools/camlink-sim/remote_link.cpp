@@ -20,7 +20,7 @@ const int kFrameTimeoutMs = 5000;
 const int kGoodbyeMs = 2000;
 // What the relay holds for one side before it stops reading from the other.
 const size_t kMaxQueuedBytes = 2 * kMaxMessageBytes;
-const size_t kReadChunk = 64 * 1024;
+const size_t kReadChunk = size_t{64} * 1024;
 
 void CloseIfOpen(int& fd) {
   if (fd >= 0) close(fd);

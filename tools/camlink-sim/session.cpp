@@ -43,7 +43,7 @@ std::string ResultText(const Record& got) {
     if (IsHidden(field.first)) continue;
     int64_t ns = 0;
     std::string value = IsDuration(field.first) && ReportedNs(field.second, ns) ? FormatDuration(ns) : field.second;
-    if (value.find(' ') != std::string::npos || value.empty()) value = "\"" + value + "\"";
+    if (value.find(' ') != std::string::npos || value.empty()) value.insert(0, 1, '"').push_back('"');
     text += "  " + field.first + "=" + value;
   }
   return text;

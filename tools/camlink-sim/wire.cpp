@@ -94,7 +94,7 @@ bool AdjustClockNs(int64_t deltaNs) {
 }
 
 bool ParseWireNumber(const std::string& text, int64_t low, int64_t high, int64_t& value) {
-  size_t i = text.size() > 0 && text[0] == '-' ? 1 : 0;
+  size_t i = !text.empty() && text[0] == '-' ? 1 : 0;
   // 18 digits always fit in 64 bits; longer texts are beyond any bound we take.
   if (text.size() == i || text.size() - i > 18) return false;
   int64_t magnitude = 0;
