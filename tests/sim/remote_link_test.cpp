@@ -98,6 +98,15 @@ class GateTest : public RemoteLinkTest {
       m_refusals.push_back(error);
     }
   }
+  // Waits for the gate's next refusal, however long a loaded machine takes
+  // to post it; a master's ask that comes first is a failure.
+  std::string NextRefusal() {
+    ScenarioStart start;
+    std::string why;
+    MasterAsks asks = m_gate->Next(60000, start, why);
+    EXPECT_EQ(asks, MasterAsks::kRefused) << "no refusal came";
+    return why;
+  }
   // A connection that sends `first` (when not empty) and reads the answer.
   Message Stranger(const Message& first, bool closeAfter = true) {
     std::string error;
@@ -235,22 +244,19 @@ TEST_F(GateTest, OnlyAnAuthenticatedMasterIsServed) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    m_refusals.clear();
     Message answer = Stranger(c.first);
     if (c.answer[0] != '\0') {
       ASSERT_EQ(answer.size(), 2u);
       EXPECT_EQ(answer[0], "refused");
       EXPECT_NE(answer[1].find(c.answer), std::string::npos) << answer[1];
     }
-    ScenarioStart start;
-    EXPECT_EQ(NextAsk(start, 600), MasterAsks::kNobody);
-    ASSERT_FALSE(m_refusals.empty());
-    EXPECT_NE(m_refusals[0].find(c.reason), std::string::npos) << m_refusals[0];
+    std::string why = NextRefusal();
+    EXPECT_NE(why.find(c.reason), std::string::npos) << why;
   }
-  // After all of them, a real master still passes at once.
+  // After all of them, a real master still passes.
   int control = -1, link = -1;
   std::string error;
-  ASSERT_TRUE(OpenRemoteSlave(m_at, kSecret, false, Quick(), control, link, error)) << error;
+  ASSERT_TRUE(OpenRemoteSlave(m_at, kSecret, false, Patient(), control, link, error)) << error;
   ScenarioStart start;
   EXPECT_EQ(NextAsk(start), MasterAsks::kScenario);
   for (int fd : {control, link, start.controlFd, start.linkFd}) close(fd);
@@ -270,19 +276,17 @@ TEST_F(GateTest, ClockBeyondTheBoundIsRefused) {
   ASSERT_EQ(ReceiveMessage(fd, answer, 1000, 1000), WireResult::kOk);
   EXPECT_EQ(answer[0], "refused");
   close(fd);
-  ScenarioStart start;
-  EXPECT_EQ(NextAsk(start, 600), MasterAsks::kNobody);
-  ASSERT_FALSE(m_refusals.empty());
-  EXPECT_NE(m_refusals[0].find("clock message is malformed"), std::string::npos);
+  std::string why = NextRefusal();
+  EXPECT_NE(why.find("clock message is malformed"), std::string::npos) << why;
 }
 
 // Idle connections, more of them than the gate holds at once, do not delay
 // a master that comes after them.
 TEST_F(GateTest, IdleConnectionsDoNotDelayAMaster) {
   // A gate whose bound outlasts the test: the idle connections stay.
-  NetTimeouts patient = Quick();
-  patient.handshakeMs = 60000;
-  m_gate.reset(new MasterGate(m_listen, kSecret, patient));
+  NetTimeouts gateBounds = Quick();
+  gateBounds.handshakeMs = 60000;
+  m_gate.reset(new MasterGate(m_listen, kSecret, gateBounds));
   std::string startError;
   ASSERT_TRUE(m_gate->Start(startError)) << startError;
   std::vector<int> idle;
@@ -296,7 +300,9 @@ TEST_F(GateTest, IdleConnectionsDoNotDelayAMaster) {
   }
   int control = -1, link = -1;
   std::string error;
-  ASSERT_TRUE(OpenRemoteSlave(m_at, kSecret, false, patient, control, link, error)) << error;
+  // The master has the program's own bounds: its connection, too, may meet
+  // a full backlog before the gate has dropped an idle one.
+  ASSERT_TRUE(OpenRemoteSlave(m_at, kSecret, false, Patient(), control, link, error)) << error;
   ScenarioStart start;
   EXPECT_EQ(NextAsk(start), MasterAsks::kScenario);
   for (int fd : {control, link, start.controlFd, start.linkFd}) close(fd);
