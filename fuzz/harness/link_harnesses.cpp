@@ -14,15 +14,15 @@
 #include <memory>
 #include <string>
 
-#include "camera_host.h"
-#include "control_gate.h"
 #include "harness/harness.h"
 #include "harness/harnesses.h"
 #include "harness/support.h"
-#include "master_gate.h"
-#include "net_link.h"
-#include "remote_link.h"
-#include "wire.h"
+#include "host/camera_host.h"
+#include "remote/control_gate.h"
+#include "remote/master_gate.h"
+#include "remote/net_link.h"
+#include "remote/remote_link.h"
+#include "transport/wire.h"
 
 namespace camlink_fuzz {
 namespace {

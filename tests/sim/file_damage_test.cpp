@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "chaos_random.h"
-#include "file_damage.h"
+#include "chaos/chaos_random.h"
+#include "chaos/file_damage.h"
 
 namespace camsim {
 namespace {

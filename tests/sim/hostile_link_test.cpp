@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "hostile_link.h"
+#include "chaos/hostile_link.h"
 #include "transport_pair.h"
 
 namespace camsim {

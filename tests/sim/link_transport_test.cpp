@@ -15,11 +15,11 @@
 #include <thread>
 #include <vector>
 
+#include "cameras/temp_dir.h"
 #include "camlink/link_util.h"
-#include "exchange_names.h"
-#include "temp_dir.h"
-#include "transport_pair.h"
 #include "support/link_test.h"
+#include "transport/exchange_names.h"
+#include "transport_pair.h"
 
 namespace camsim {
 namespace {

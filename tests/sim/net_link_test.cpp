@@ -12,8 +12,8 @@
 #include <string>
 #include <thread>
 
-#include "net_link.h"
-#include "wire.h"
+#include "remote/net_link.h"
+#include "transport/wire.h"
 
 namespace camsim {
 namespace {

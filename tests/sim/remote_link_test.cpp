@@ -13,10 +13,10 @@
 #include <thread>
 #include <vector>
 
-#include "control_gate.h"
-#include "master_gate.h"
-#include "remote_link.h"
-#include "run_secret.h"
+#include "remote/control_gate.h"
+#include "remote/master_gate.h"
+#include "remote/remote_link.h"
+#include "remote/run_secret.h"
 
 namespace camsim {
 namespace {

@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include "expectation.h"
-#include "record.h"
-#include "svg_diagram.h"
-#include "transcript.h"
+#include "scenarios/expectation.h"
+#include "transcript/svg_diagram.h"
+#include "transcript/transcript.h"
+#include "transport/record.h"
 
 namespace camsim {
 namespace {

@@ -14,12 +14,12 @@
 #include <thread>
 #include <vector>
 
+#include "cameras/temp_dir.h"
 #include "camlink/link_util.h"
-#include "exchange_names.h"
-#include "link_transport.h"
-#include "record.h"
-#include "temp_dir.h"
 #include "support/link_test.h"
+#include "transport/exchange_names.h"
+#include "transport/link_transport.h"
+#include "transport/record.h"
 
 namespace camsim {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-#include "wire.h"
+#include "transport/wire.h"
 
 namespace camsim {
 namespace {

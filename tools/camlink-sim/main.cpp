@@ -3,25 +3,31 @@
 // on both, carries their files over a socket and checks every step. With
 // --camera, one camera per program: the slave on one machine, the master
 // and the checking on another, the two linked over the network.
+//
+// Its parts, a folder each: cameras/ (the camera processes), host/ (the host
+// application inside each camera), transport/ (the wire and the carrying of
+// files), scenarios/ (what is checked, step by step), chaos/ (the long run
+// over a hostile transport), transcript/ (the transcript and the diagram),
+// remote/ (two programs on two machines). The command line is options.h.
 
 #include <stdio.h>
 #include <stdlib.h>
 
 #include <string>
 
-#include "camera_process.h"
-#include "chaos_run.h"
-#include "interrupt.h"
+#include "cameras/camera_process.h"
+#include "cameras/interrupt.h"
+#include "cameras/temp_dir.h"
+#include "chaos/chaos_run.h"
 #include "options.h"
-#include "remote_link.h"
-#include "remote_master.h"
-#include "run_secret.h"
-#include "scenarios.h"
-#include "session.h"
-#include "slave_program.h"
-#include "svg_diagram.h"
-#include "temp_dir.h"
-#include "transcript.h"
+#include "remote/remote_link.h"
+#include "remote/remote_master.h"
+#include "remote/run_secret.h"
+#include "remote/slave_program.h"
+#include "scenarios/scenarios.h"
+#include "scenarios/session.h"
+#include "transcript/svg_diagram.h"
+#include "transcript/transcript.h"
 
 namespace camsim {
 namespace {

@@ -2,7 +2,7 @@
 #include <stdlib.h>
 
 #include "options.h"
-#include "scenarios.h"
+#include "scenarios/scenarios.h"
 
 namespace camsim {
 

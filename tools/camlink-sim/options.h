@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "net_link.h"
+#include "remote/net_link.h"
 
 namespace camsim {
 
