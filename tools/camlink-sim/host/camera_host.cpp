@@ -43,7 +43,7 @@ long Args::Int(size_t i) const {
 
 long Args::IntIn(size_t i, long low, long high) const {
   long value = Int(i);
-  if (value < low || value > high || errno == ERANGE) {
+  if (value < low || value > high) {
     throw std::invalid_argument(Text(i) + " is not within " + std::to_string(low) + " to " + std::to_string(high));
   }
   return value;
@@ -51,7 +51,7 @@ long Args::IntIn(size_t i, long low, long high) const {
 
 unsigned long Args::ULongUpTo(size_t i, unsigned long high) const {
   unsigned long value = ULong(i);
-  if (value > high || errno == ERANGE) {
+  if (value > high) {
     throw std::invalid_argument(Text(i) + " is not within 0 to " + std::to_string(high));
   }
   return value;
