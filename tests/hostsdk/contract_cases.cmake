@@ -91,9 +91,9 @@ contract_case(InterfaceWithoutVirtualDestructor VARIANT letter
 
 # An operation reached through a default adapter, by the stand-in's name.
 contract_case(OperationMissing VARIANT guarded
-  SDK_BEFORE "  void TESTSDK_NAME(Reverse, TurnRound)();"
+  SDK_BEFORE "  bool TESTSDK_NAME(IsEnd, PastLast)() const;"
   SDK_AFTER ""
-  MESSAGE "host operation q7_middle_clip_manager::CClipIterator::Reverse is missing")
+  MESSAGE "host operation q7_middle_clip_manager::CClipIterator::IsEnd is missing")
 contract_case(TableOperationNotVirtual VARIANT guarded
   SDK_BEFORE "  virtual I3DPair* TESTSDK_NAME(Get3DPair, Pairing)() const;"
   SDK_AFTER "  I3DPair* TESTSDK_NAME(Get3DPair, Pairing)() const;"
