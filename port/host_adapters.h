@@ -35,6 +35,13 @@
 #include <camlink_host_adapters.h>
 #endif
 
+#if !defined(CAMLINK_HOST_NAMES_PAIR_3D)
+// Declared here as well, so that a build against an SDK without a class of
+// this name stops at the contract check's message, which says how to name
+// the SDK's own.
+class I3DPair;
+#endif
+
 namespace camlink {
 namespace host {
 

@@ -9,14 +9,15 @@
 // them. A host SDK that lacks an operation or declares it otherwise, or an
 // adapter declared otherwise, stops the build with a message naming it.
 //
-// A result is written below as the library needs it: a type by name where it
-// must be exactly that type, else one of
+// A result, and the logger's line, is written below as the library needs it:
+// a type by name where it must be exactly that type, else one of
 //   BoolOrInteger   a yes/no answer: bool or any integer type, non-zero is yes
 //   Integer         a result code (0 for success) or count: any integer type
 //   IntegerTo1080   a count of scan lines: an integer type that holds 1080
+//   IntegerTo32767  the logger's line: an integer type that holds 32767
 //   AnyResult       not used by the library: any type, void included
-// and the logger's line as IntegerTo32767: an integer type that holds every
-// source line number of the library.
+// (the library's source files are far shorter than 32767 lines; a longer
+// one would reach the logger as the type's largest value).
 //
 // When an operation changes here, the host symbols the library imports change
 // too: tests/package/host_imports.txt lists them. docs/host-integration.md
@@ -278,6 +279,14 @@ static_assert(std::is_default_constructible<CShot>::value && std::is_destructibl
               "host value CShot must be built empty and destroyed by the caller");
 static_assert(std::is_copy_constructible<CShot>::value,
               "host value CShot must be copied by the caller");
+template <class T, class = void>
+struct IsComplete : std::false_type {};
+template <class T>
+struct IsComplete<T, std::void_t<decltype(sizeof(T))>> : std::true_type {};
+static_assert(IsComplete<Pair3D>::value,
+              "host 3D pair class I3DPair is not declared: where the SDK calls it otherwise, "
+              "camlink_host_adapters.h in the seam directory defines CAMLINK_HOST_NAMES_PAIR_3D "
+              "and declares camlink::host::Pair3D as an alias of it");
 CAMLINK_HOST_ADAPTER(ShotPair, Pair3D*, ShotPair, (const CShot&), Arg<V, const CShot&>());
 CAMLINK_HOST_ADAPTER(PairRightClips, int, PairRightClips, (Pair3D&, CClipIterator&),
                      Arg<V, Pair3D&>(), Arg<V, ClipList&>());
@@ -330,7 +339,8 @@ struct CountsReferences<
 static_assert(CountsReferences<void>::value,
               "host reference count CRefer: CReferCount<CRefer>::AddRef(CRefer&) and "
               "Release(CRefer&) must compile (by default CRefer::AddRef() and "
-              "CRefer::Release(); specialize CReferCount<CRefer> where they are named otherwise)");
+              "CRefer::Release(); where they are named otherwise, specialize "
+              "CReferCount<CRefer> in camlink_host_refer.h in the seam directory)");
 CAMLINK_HOST_OPERATION(ImpSet, IVideoGetting, SetImp,
                        int (IVideoGetting::*)(IVideoGetting*, CRefer*));
 
