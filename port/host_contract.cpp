@@ -397,6 +397,7 @@ static_assert(std::is_default_constructible<CTimecode>::value &&
 // through the library's own CReferer): each must be virtual. A probe that
 // overrides them, with the result the SDK declares, fails to compile, naming
 // the operation, when one is not.
+// NOLINTNEXTLINE(bugprone-macro-parentheses): `call` is a member call, written after the dot
 #define CAMLINK_RESULT_OF(Class, call) decltype(std::declval<Class&>().call)
 #if !defined(CAMLINK_HOST_ADAPTS_CLIP_HANDLE)
 struct VirtualInIClip : IClip {
