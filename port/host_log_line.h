@@ -15,25 +15,30 @@
 namespace camlink {
 namespace host {
 
-template <class Result, class Logger, class Line>
-Line LineParameterOf(Result (Logger::*)(const char*, Line, const char*));
-using LogLineType = decltype(LineParameterOf(&COutputLog::Trace));
-
-inline LogLineType LogLine(long line) {
-  using Limits = std::numeric_limits<LogLineType>;
-  if constexpr (std::is_same<LogLineType, long>::value) {
+// `line` in the type Line: itself where Line holds it, else the nearest value
+// Line holds.
+template <class Line>
+Line LineAs(long line) {
+  using Limits = std::numeric_limits<Line>;
+  if constexpr (std::is_same<Line, long>::value) {
     return line;
   } else {
     const long long wide = line;
     if (wide < 0) {
       const long long lowest = static_cast<long long>(Limits::min());
-      return wide < lowest ? Limits::min() : static_cast<LogLineType>(line);
+      return wide < lowest ? Limits::min() : static_cast<Line>(line);
     }
     const unsigned long long highest = static_cast<unsigned long long>(Limits::max());
     return static_cast<unsigned long long>(wide) > highest ? Limits::max()
-                                                            : static_cast<LogLineType>(line);
+                                                            : static_cast<Line>(line);
   }
 }
+
+template <class Result, class Logger, class Line>
+Line LineParameterOf(Result (Logger::*)(const char*, Line, const char*));
+using LogLineType = decltype(LineParameterOf(&COutputLog::Trace));
+
+inline LogLineType LogLine(long line) { return LineAs<LogLineType>(line); }
 
 }  // namespace host
 }  // namespace camlink
