@@ -395,61 +395,74 @@ static_assert(std::is_default_constructible<CTimecode>::value &&
 
 // The library calls these through the table (on objects the host made, or
 // through the library's own CReferer): each must be virtual. A probe that
-// overrides them, with the result the SDK declares, fails to compile, naming
-// the operation, when one is not.
+// overrides them, with the result the SDK declares, fails to compile when one
+// is not; the compiler's message shows the probe's line, which says so.
 // NOLINTNEXTLINE(bugprone-macro-parentheses): `call` is a member call, written after the dot
 #define CAMLINK_RESULT_OF(Class, call) decltype(std::declval<Class&>().call)
 #if !defined(CAMLINK_HOST_ADAPTS_CLIP_HANDLE)
 struct VirtualInIClip : IClip {
-  CAMLINK_RESULT_OF(IClip, GetClip(std::declval<CClip&>())) GetClip(CClip&) override;
-  CAMLINK_RESULT_OF(IClip, GetName(std::declval<std::string&>())) GetName(std::string&) override;
+  CAMLINK_RESULT_OF(IClip, GetClip(std::declval<CClip&>()))
+  GetClip(CClip&) override;  // host operation: must be virtual
+  CAMLINK_RESULT_OF(IClip, GetName(std::declval<std::string&>()))
+  GetName(std::string&) override;  // host operation: must be virtual
 };
 #endif
 struct VirtualInCShot : CShot {
   CAMLINK_RESULT_OF(CShot, GetClipList(std::declval<CClipIterator&>()))
-  GetClipList(CClipIterator&) const override;
+  GetClipList(CClipIterator&) const override;  // host operation: must be virtual
 #if !defined(CAMLINK_HOST_ADAPTS_SHOT_PAIR)
-  Pair3D* Get3DPair() const override;
+  Pair3D*
+  Get3DPair() const override;  // host operation: must be virtual
 #endif
 };
 #if !defined(CAMLINK_HOST_ADAPTS_SHOT_PAIR)
 struct VirtualInPair3D : Pair3D {
   CAMLINK_RESULT_OF(Pair3D, GetRightClipList(std::declval<CClipIterator&>()))
-  GetRightClipList(CClipIterator&) override;
-  CAMLINK_RESULT_OF(Pair3D, IsLRCorrect()) IsLRCorrect() override;
-  CAMLINK_RESULT_OF(Pair3D, IsPairComplete()) IsPairComplete() override;
-  CAMLINK_RESULT_OF(Pair3D, IsConcludedOneSide()) IsConcludedOneSide() override;
-  CAMLINK_RESULT_OF(Pair3D, IsError()) IsError() override;
-  CAMLINK_RESULT_OF(Pair3D, IsValidVersion()) IsValidVersion() override;
-  CAMLINK_RESULT_OF(Pair3D, IsPlayable3D()) IsPlayable3D() override;
-  CAMLINK_RESULT_OF(Pair3D, CanSalvage()) CanSalvage() override;
+  GetRightClipList(CClipIterator&) override;  // host operation: must be virtual
+  CAMLINK_RESULT_OF(Pair3D, IsLRCorrect())
+  IsLRCorrect() override;  // host operation: must be virtual
+  CAMLINK_RESULT_OF(Pair3D, IsPairComplete())
+  IsPairComplete() override;  // host operation: must be virtual
+  CAMLINK_RESULT_OF(Pair3D, IsConcludedOneSide())
+  IsConcludedOneSide() override;  // host operation: must be virtual
+  CAMLINK_RESULT_OF(Pair3D, IsError())
+  IsError() override;  // host operation: must be virtual
+  CAMLINK_RESULT_OF(Pair3D, IsValidVersion())
+  IsValidVersion() override;  // host operation: must be virtual
+  CAMLINK_RESULT_OF(Pair3D, IsPlayable3D())
+  IsPlayable3D() override;  // host operation: must be virtual
+  CAMLINK_RESULT_OF(Pair3D, CanSalvage())
+  CanSalvage() override;  // host operation: must be virtual
 };
 #endif
 #if !defined(CAMLINK_HOST_ADAPTS_CARD_ROOT)
 struct VirtualInCRoot : CRoot {
   CAMLINK_RESULT_OF(CRoot, FindClip(std::declval<const std::string&>(), std::declval<CClip&>()))
-  FindClip(const std::string&, CClip&) override;
+  FindClip(const std::string&, CClip&) override;  // host operation: must be virtual
   CAMLINK_RESULT_OF(CRoot, Search(std::declval<CClip&>(), std::declval<ICondition&>(),
                                   std::declval<ICompare&>()))
-  Search(CClip&, ICondition&, ICompare&) override;
+  Search(CClip&, ICondition&, ICompare&) override;  // host operation: must be virtual
 };
 #endif
 #if !defined(CAMLINK_HOST_ADAPTS_SEARCH)
 struct VirtualInICondition : ICondition {
-  camlink::host::MatchResult IsMatch(IClip&) override;
+  camlink::host::MatchResult
+  IsMatch(IClip&) override;  // host operation: must be virtual
 };
 struct VirtualInICompare : ICompare {
-  camlink::host::CompareResult Compare(IClip&, IClip&) override;
+  camlink::host::CompareResult
+  Compare(IClip&, IClip&) override;  // host operation: must be virtual
 };
 #endif
 #if !defined(CAMLINK_HOST_ADAPTS_SHOT_MANAGER)
 struct VirtualInCShotManager : CShotManager {
   CAMLINK_RESULT_OF(CShotManager, GetShot(std::declval<CShot&>(), std::declval<CClip&>()))
-  GetShot(CShot&, CClip&) override;
+  GetShot(CShot&, CClip&) override;  // host operation: must be virtual
 };
 #endif
 struct VirtualInIVideoGetting : IVideoGetting {
-  int SetImp(IVideoGetting*, CRefer*) override;
+  int
+  SetImp(IVideoGetting*, CRefer*) override;  // host operation: must be virtual
 };
 
 #undef CAMLINK_RESULT_OF

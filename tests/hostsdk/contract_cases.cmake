@@ -164,7 +164,7 @@ contract_case(OperationMissing VARIANT guarded
 contract_case(TableOperationNotVirtual VARIANT guarded
   SDK_BEFORE "  virtual I3DPair* TESTSDK_NAME(Get3DPair, Pairing)() const;"
   SDK_AFTER "  I3DPair* TESTSDK_NAME(Get3DPair, Pairing)() const;"
-  MESSAGE "Get3DPair.*marked.*override.*but does not override")
+  MESSAGE "Get3DPair\\(\\) const override;  // host operation: must be virtual")
 contract_case(RenamedSdkWithoutAdapters VARIANT renamed NO_ADAPTERS
   MESSAGE "host operation q7_middle_clip_manager::CClipIterator::First is missing")
 
