@@ -21,8 +21,7 @@ const int kOtherClip = -11;
 int CompareLastClip(CShot& shot, const PlayClipInfo& wanted) {
   q7_middle_clip_manager::CClipIterator clips;
   shot.GetClipList(clips);
-  camlink::host::ListReverse(clips);
-  IClip* last = camlink::host::ListCurrent(clips);
+  IClip* last = camlink::host::ListLast(clips);
   CClip clip;
   if (last == nullptr || camlink::host::HandleFill(*last, clip) != 0) {
     LK_LOG_AS("ChkSlaveClip", LK_LOG_WARN, "clipIt.Current() Err");

@@ -23,15 +23,14 @@ bool SameEntry(const PlayClipInfo& a, const PlayClipInfo& b) {
 // The last right-eye clip of `shot`, in the slave's numbering. -1 after
 // logging why, on SetMasterClip's behalf.
 int LastRightClip(CShot& shot, PlayClipInfo& info) {
-  I3DPair* pair = camlink::host::ShotPair(shot);
+  camlink::host::Pair3D* pair = camlink::host::ShotPair(shot);
   if (pair == nullptr) return -1;
   q7_middle_clip_manager::CClipIterator clips;
   if (camlink::host::PairRightClips(*pair, clips) != 0) {
     LK_LOG_AS("SetMasterClip", LK_LOG_ERROR, "GetRightClipList() Err");
     return -1;
   }
-  camlink::host::ListReverse(clips);
-  IClip* last = camlink::host::ListCurrent(clips);
+  IClip* last = camlink::host::ListLast(clips);
   CClip clip;
   if (last == nullptr || camlink::host::HandleFill(*last, clip) != 0) {
     LK_LOG_AS("SetMasterClip", LK_LOG_ERROR, "clipIt.Current() Err");
@@ -123,7 +122,7 @@ int CLinkMgr::SetMasterClipList(std::vector<CShot*>* shots, bool& same) {
     std::vector<PlayClipInfo> published;
     uint32_t total = 0;
     for (CShot* shot : *shots) {
-      I3DPair* pair = shot != nullptr ? camlink::host::ShotPair(*shot) : nullptr;
+      camlink::host::Pair3D* pair = shot != nullptr ? camlink::host::ShotPair(*shot) : nullptr;
       if (pair == nullptr) continue;
       q7_middle_clip_manager::CClipIterator clips;
       camlink::host::PairRightClips(*pair, clips);

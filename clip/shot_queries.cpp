@@ -11,8 +11,8 @@ namespace {
 namespace host = camlink::host;
 
 // The answer of one query of the shot's 3D pair object; false without one.
-bool AskPair(CShot& shot, bool (*query)(I3DPair&)) {
-  I3DPair* pair = host::ShotPair(shot);
+bool AskPair(CShot& shot, bool (*query)(host::Pair3D&)) {
+  host::Pair3D* pair = host::ShotPair(shot);
   return pair != nullptr && query(*pair);
 }
 
@@ -40,7 +40,7 @@ bool CLinkIF::Is3DShot(CShot&) { return false; }
 int CLinkIF::GetClipList(CShot& shot, q7_middle_clip_manager::CClipIterator& clips,
                          LK_CLIPLIST_TYPE type) {
   try {
-    I3DPair* pair = host::ShotPair(shot);
+    host::Pair3D* pair = host::ShotPair(shot);
     if (type == LK_CLIPLIST_RIGHT) return pair != nullptr ? host::PairRightClips(*pair, clips) : -1;
     int result = shot.GetClipList(clips);
     if (type == LK_CLIPLIST_AUTO && pair != nullptr &&
@@ -58,7 +58,7 @@ int CLinkIF::GetClipNum(CShot& shot) {
     q7_middle_clip_manager::CClipIterator own;
     shot.GetClipList(own);
     int count = CountClips(own);
-    I3DPair* pair = host::ShotPair(shot);
+    host::Pair3D* pair = host::ShotPair(shot);
     if (pair != nullptr) {
       q7_middle_clip_manager::CClipIterator right;
       host::PairRightClips(*pair, right);

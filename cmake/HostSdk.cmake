@@ -5,6 +5,8 @@
 #                                  declares (or includes) the SDK's clip library
 #                                  and logger, and optionally
 #                                  camlink_host_adapters.h (port/host_adapters.h)
+#                                  and camlink_host_refer.h (the reference
+#                                  count's operations, <camlink/referer.h>)
 #   CAMLINK_HOST_SDK_INCLUDE_DIRS  further include directories the SDK's own
 #                                  headers need (its include roots)
 set(CAMLINK_HOST_SDK_DIR "" CACHE PATH
@@ -25,6 +27,16 @@ function(camlink_host_sdk target)
     endif()
   endforeach()
   set(dirs ${CAMLINK_HOST_SDK_DIR} ${CAMLINK_HOST_SDK_INCLUDE_DIRS})
+  # The reference count's operations as the seam names them: read through
+  # <camlink/referer.h> by the library and, once installed beside it, by the
+  # SDK's own CVideoGetting.
+  set(refer "${CAMLINK_HOST_SDK_DIR}/camlink_host_refer.h")
+  set(refer_root ${PROJECT_BINARY_DIR}/host_refer)
+  if(EXISTS "${refer}")
+    configure_file("${refer}" ${refer_root}/camlink/host_refer.h COPYONLY)
+    set_property(GLOBAL PROPERTY CAMLINK_HOST_REFER_HEADER ${refer_root}/camlink/host_refer.h)
+    list(PREPEND dirs ${refer_root})
+  endif()
   target_include_directories(${target} BEFORE PRIVATE ${dirs})
   get_property(known GLOBAL PROPERTY CAMLINK_HOST_SDK_DEFINITIONS SET)
   if(known)

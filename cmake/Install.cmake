@@ -1,7 +1,8 @@
 # cmake --install puts in place:
 #   lib/libcamlink.so.<version>, its SONAME link libcamlink.so.<major> and the
 #     development link libcamlink.so;
-#   include/camlink/*.h, the public interface;
+#   include/camlink/*.h, the public interface, and built against a seam
+#     with camlink_host_refer.h, that file as include/camlink/host_refer.h;
 #   built against the in-repo stand-in only, its contract declarations under
 #     include/camlink-host-standin/hostlib/*.h: the host clip library and
 #     logger this libcamlink was compiled against, which a host must define
@@ -21,6 +22,11 @@ install(TARGETS camlink EXPORT camlinkTargets
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/camlink
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
   FILES_MATCHING PATTERN "*.h")
+# The seam's reference-count operations, which <camlink/referer.h> includes.
+get_property(CAMLINK_HOST_REFER_HEADER GLOBAL PROPERTY CAMLINK_HOST_REFER_HEADER)
+if(CAMLINK_HOST_REFER_HEADER)
+  install(FILES ${CAMLINK_HOST_REFER_HEADER} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/camlink)
+endif()
 set(CAMLINK_STANDIN_DIR camlink-host-standin)
 if(NOT CAMLINK_HOST_SDK_DIR)
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/hostlib

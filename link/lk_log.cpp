@@ -4,6 +4,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "port/host_log_line.h"
 #include "port/host_sdk.h"
 
 CLkLog::CLkLog() : m_pOutput(COutputLog::GetInstance()) {}
@@ -36,12 +37,15 @@ void CLkLog::Log(LkLogType level, const char* prefix, const char* function, long
 
   // The logger never throws: a host logger that does (out of memory, say)
   // loses the line, not its caller.
+  // The SDK's line type may be narrower than long; what a level answers is
+  // not used.
+  const camlink::host::LogLineType hostLine = camlink::host::LogLine(line);
   try {
     switch (level) {
-      case LK_LOG_TRACE: m_pOutput->Trace("", line, head); break;
-      case LK_LOG_INFO: m_pOutput->Info("", line, head); break;
-      case LK_LOG_WARN: m_pOutput->Warn("", line, head); break;
-      case LK_LOG_ERROR: m_pOutput->Error("", line, head); break;
+      case LK_LOG_TRACE: m_pOutput->Trace("", hostLine, head); break;
+      case LK_LOG_INFO: m_pOutput->Info("", hostLine, head); break;
+      case LK_LOG_WARN: m_pOutput->Warn("", hostLine, head); break;
+      case LK_LOG_ERROR: m_pOutput->Error("", hostLine, head); break;
     }
   } catch (...) {
   }

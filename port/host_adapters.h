@@ -2,11 +2,16 @@
 #define PORT_HOST_ADAPTERS_H_
 
 // The host operations that the library needs by what they do, not by a fixed
-// name or layout: walking a clip list, a clip handle's fill and name, a shot's
-// 3D pair object and its queries, finding a shot or a clip, a card search with
-// the library's own condition and order, and the bytes of a codec and a frame
-// rate. Library sources reach them only through the functions below
-// (namespace camlink::host), never by member name.
+// name or layout: walking a clip list and taking its last clip, a clip
+// handle's fill and name, a shot's 3D pair object and its queries, finding a
+// shot or a clip, a card search with the library's own condition and order,
+// and the bytes of a codec and a frame rate. Library sources reach them only
+// through the functions below (namespace camlink::host), never by member name.
+//
+// The 3D pair class has no name of its own in the clip library's interface:
+// the library knows it as camlink::host::Pair3D, by default the class I3DPair.
+// A seam whose SDK calls it otherwise declares the alias itself and defines
+// CAMLINK_HOST_NAMES_PAIR_3D.
 //
 // The defaults call the in-repo stand-in's member names and read a codec and
 // a frame rate as laid out in memory: a codec is four bytes (first byte,
@@ -22,6 +27,7 @@
 
 #include <string>
 #include <type_traits>
+#include <utility>
 
 #include "port/host_sdk.h"
 
@@ -29,19 +35,43 @@
 #include <camlink_host_adapters.h>
 #endif
 
+#if !defined(CAMLINK_HOST_NAMES_PAIR_3D)
+// Declared here as well, so that a build against an SDK without a class of
+// this name stops at the contract check's message, which says how to name
+// the SDK's own.
+class I3DPair;
+#endif
+
 namespace camlink {
 namespace host {
 
+// The clip list is named in the library's public interface
+// (CLinkIF::GetClipList), so it is always the SDK's own class of that name.
 using ClipList = q7_middle_clip_manager::CClipIterator;
 
+#if !defined(CAMLINK_HOST_NAMES_PAIR_3D)
+using Pair3D = ::I3DPair;
+#endif
+
 #if !defined(CAMLINK_HOST_ADAPTS_CLIP_LIST)
-// A clip list walked first to last, or turned round to take its last clip.
+// A clip list walked first to last. A yes/no answer may come as any integer
+// (non-zero is yes); what a step answers is not used.
 inline void ListFirst(ClipList& list) { list.First(); }
 inline void ListNext(ClipList& list) { list.Next(); }
 inline bool ListAtEnd(const ClipList& list) { return list.IsEnd(); }
 inline IClip* ListCurrent(const ClipList& list) { return list.Current(); }
 inline bool ListEmpty(const ClipList& list) { return list.IsEmpty(); }
-inline void ListReverse(ClipList& list) { list.Reverse(); }
+#endif
+
+#if !defined(CAMLINK_HOST_ADAPTS_CLIP_LAST)
+// A list's last clip (null when it has none), reached by walking it: the walk
+// is all an SDK's list is sure to offer. A seam whose list reaches its end at
+// once may give a faster one. The list is left at its end.
+inline IClip* ListLast(ClipList& list) {
+  IClip* last = nullptr;
+  for (ListFirst(list); !ListAtEnd(list); ListNext(list)) last = ListCurrent(list);
+  return last;
+}
 #endif
 
 #if !defined(CAMLINK_HOST_ADAPTS_CLIP_HANDLE)
@@ -52,15 +82,15 @@ inline int HandleName(IClip& handle, std::string& name) { return handle.GetName(
 
 #if !defined(CAMLINK_HOST_ADAPTS_SHOT_PAIR)
 // A shot's 3D pair object (null without one) and the pair's operations.
-inline I3DPair* ShotPair(const CShot& shot) { return shot.Get3DPair(); }
-inline int PairRightClips(I3DPair& pair, ClipList& clips) { return pair.GetRightClipList(clips); }
-inline bool PairLRCorrect(I3DPair& pair) { return pair.IsLRCorrect(); }
-inline bool PairComplete(I3DPair& pair) { return pair.IsPairComplete(); }
-inline bool PairConcludedOneSide(I3DPair& pair) { return pair.IsConcludedOneSide(); }
-inline bool PairError(I3DPair& pair) { return pair.IsError(); }
-inline bool PairValidVersion(I3DPair& pair) { return pair.IsValidVersion(); }
-inline bool PairPlayable3D(I3DPair& pair) { return pair.IsPlayable3D(); }
-inline bool PairCanSalvage(I3DPair& pair) { return pair.CanSalvage(); }
+inline Pair3D* ShotPair(const CShot& shot) { return shot.Get3DPair(); }
+inline int PairRightClips(Pair3D& pair, ClipList& clips) { return pair.GetRightClipList(clips); }
+inline bool PairLRCorrect(Pair3D& pair) { return pair.IsLRCorrect(); }
+inline bool PairComplete(Pair3D& pair) { return pair.IsPairComplete(); }
+inline bool PairConcludedOneSide(Pair3D& pair) { return pair.IsConcludedOneSide(); }
+inline bool PairError(Pair3D& pair) { return pair.IsError(); }
+inline bool PairValidVersion(Pair3D& pair) { return pair.IsValidVersion(); }
+inline bool PairPlayable3D(Pair3D& pair) { return pair.IsPlayable3D(); }
+inline bool PairCanSalvage(Pair3D& pair) { return pair.CanSalvage(); }
 #endif
 
 #if !defined(CAMLINK_HOST_ADAPTS_SHOT_MANAGER)
@@ -87,17 +117,26 @@ inline int RootSearch(q7_middle_clip_manager::CRoot& root, CClip& clip,
 #if !defined(CAMLINK_HOST_ADAPTS_SEARCH)
 // The library's conditions and orders: a Derived with
 // `bool Matches(IClip&)` or `bool Before(IClip&, IClip&)` derives from these,
-// which implement the host interface's one operation by calling it. No virtual
-// operation is added to the host interface's table.
+// which implement the host interface's one operation by calling it, with the
+// result type the SDK declares (bool or an integer). No virtual operation is
+// added to the host interface's table.
+using MatchResult = decltype(std::declval<q7_middle_clip_manager::ICondition&>().IsMatch(
+    std::declval<IClip&>()));
+using CompareResult = decltype(std::declval<q7_middle_clip_manager::ICompare&>().Compare(
+    std::declval<IClip&>(), std::declval<IClip&>()));
 template <class Derived>
 class ConditionBase : public q7_middle_clip_manager::ICondition {
  public:
-  bool IsMatch(IClip& clip) override { return static_cast<Derived&>(*this).Matches(clip); }
+  MatchResult IsMatch(IClip& clip) override {
+    return static_cast<MatchResult>(static_cast<Derived&>(*this).Matches(clip));
+  }
 };
 template <class Derived>
 class CompareBase : public q7_middle_clip_manager::ICompare {
  public:
-  bool Compare(IClip& a, IClip& b) override { return static_cast<Derived&>(*this).Before(a, b); }
+  CompareResult Compare(IClip& a, IClip& b) override {
+    return static_cast<CompareResult>(static_cast<Derived&>(*this).Before(a, b));
+  }
 };
 #endif
 

@@ -1,18 +1,29 @@
 // Compile-time check of the host's clip library and logger as they come
 // through the seam: every operation libcamlink calls by name must be declared
-// with exactly the signature the library's calls were written against
-// (parameter and return types, const-ness), the value types must offer the
-// special members the library uses on its own stack, and the operations the
-// library calls through the table must be virtual. The operations reached
+// with the parameters the library's calls were written against (types and
+// const-ness), a result the library can use, and, where the library builds
+// the value on its own stack, the special members it uses; the operations
+// the library calls through the table must be virtual. The operations reached
 // through the adapters (port/host_adapters.h) are checked as the adapters
 // declare them, and, for each group left to its defaults, as the defaults call
 // them. A host SDK that lacks an operation or declares it otherwise, or an
 // adapter declared otherwise, stops the build with a message naming it.
 //
+// A result, and the logger's line, is written below as the library needs it:
+// a type by name where it must be exactly that type, else one of
+//   BoolOrInteger   a yes/no answer: bool or any integer type, non-zero is yes
+//   Integer         a result code (0 for success) or count: any integer type
+//   IntegerTo1080   a count of scan lines: an integer type that holds 1080
+//   IntegerTo32767  the logger's line: an integer type that holds 32767
+//   AnyResult       not used by the library: any type, void included
+// (the library's source files are far shorter than 32767 lines; a longer
+// one would reach the logger as the type's largest value).
+//
 // When an operation changes here, the host symbols the library imports change
 // too: tests/package/host_imports.txt lists them. docs/host-integration.md
 // holds a table of these checks (scripts/host_table.py keeps it in step).
 
+#include <limits>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -23,17 +34,95 @@
 
 namespace {
 
-// One check per operation: a detector that is true when `Class::Member`
-// converts to exactly the member (or static) function pointer type given, and
-// a static_assert naming the operation when it does not. The detector keeps a
-// missing member from being a bare compile error.
-#define CAMLINK_HOST_OPERATION(Id, Class, Member, ...)                                 \
-  template <class T, class = void>                                                      \
-  struct Offers##Id : std::false_type {};                                               \
-  template <class T>                                                                    \
-  struct Offers##Id<T, std::void_t<decltype(static_cast<__VA_ARGS__>(&T::Member))>>     \
-      : std::true_type {};                                                              \
-  static_assert(Offers##Id<Class>::value, "host operation " #Class "::" #Member         \
+// The results (and the logger's line) the library accepts in more than one
+// type. They are never complete: they only stand in a written signature.
+struct BoolOrInteger;
+struct Integer;
+struct IntegerTo1080;
+struct IntegerTo32767;
+struct AnyResult;
+
+template <class Written, class Declared>
+struct Fits : std::is_same<Written, Declared> {};
+template <class Declared>
+struct Fits<BoolOrInteger, Declared> : std::is_integral<Declared> {};
+template <class Declared>
+struct Fits<Integer, Declared>
+    : std::integral_constant<bool, std::is_integral<Declared>::value &&
+                                       !std::is_same<Declared, bool>::value> {};
+template <class Declared, long long Most,
+          bool = std::is_integral<Declared>::value && !std::is_same<Declared, bool>::value>
+struct HoldsUpTo : std::false_type {};
+template <class Declared, long long Most>
+struct HoldsUpTo<Declared, Most, true>
+    : std::integral_constant<bool, static_cast<unsigned long long>(
+                                       std::numeric_limits<Declared>::max()) >=
+                                       static_cast<unsigned long long>(Most)> {};
+template <class Declared>
+struct Fits<IntegerTo1080, Declared> : HoldsUpTo<Declared, 1080> {};
+template <class Declared>
+struct Fits<IntegerTo32767, Declared> : HoldsUpTo<Declared, 32767> {};
+template <class Declared>
+struct Fits<AnyResult, Declared> : std::true_type {};
+
+// What a declaration turned out to be: its result, the class that declares
+// it (void for a static or free function) and its one free parameter (void
+// where every parameter is fixed).
+template <class Result, class Owner, class Parameter = void>
+struct Found {};
+
+// A written signature, `Result (Class::*)(Parameters...) [const]` or
+// `Result (*)(Parameters...)`: Deduce takes the address of a declaration
+// with exactly those parameters (of an overload set, the one that has them)
+// and tells what it found.
+template <class Signature>
+struct Written;
+template <class Result, class Class, class... Parameters>
+struct Written<Result (Class::*)(Parameters...)> {
+  template <class R, class C>
+  static Found<R, C> Deduce(R (C::*)(Parameters...));
+};
+template <class Result, class Class, class... Parameters>
+struct Written<Result (Class::*)(Parameters...) const> {
+  template <class R, class C>
+  static Found<R, C> Deduce(R (C::*)(Parameters...) const);
+};
+template <class Result, class... Parameters>
+struct Written<Result (*)(Parameters...)> {
+  template <class R>
+  static Found<R, void> Deduce(R (*)(Parameters...));
+};
+// A logger level: text, line, message, the line of any type that fits.
+template <class Result, class Class>
+struct Written<Result (Class::*)(const char*, IntegerTo32767, const char*)> {
+  template <class R, class C, class Line>
+  static Found<R, C, Line> Deduce(R (C::*)(const char*, Line, const char*));
+};
+
+template <class Signature, class Class, class Declared>
+struct Matches;
+template <class Result, class Class, class... Parameters, class T, class R, class C, class P>
+struct Matches<Result (Class::*)(Parameters...), T, Found<R, C, P>>
+    : std::integral_constant<bool, Fits<Result, R>::value && std::is_base_of<C, T>::value &&
+                                       (std::is_void<P>::value ||
+                                        Fits<IntegerTo32767, P>::value)> {};
+template <class Result, class Class, class... Parameters, class T, class R, class C>
+struct Matches<Result (Class::*)(Parameters...) const, T, Found<R, C>>
+    : std::integral_constant<bool, Fits<Result, R>::value && std::is_base_of<C, T>::value> {};
+template <class Result, class... Parameters, class T, class R>
+struct Matches<Result (*)(Parameters...), T, Found<R, void>> : Fits<Result, R> {};
+
+// One check per operation: a detector that is true when `Class::Member` is
+// declared as the signature given, and a static_assert naming the operation
+// when it is not. The detector keeps a missing member from being a bare
+// compile error.
+#define CAMLINK_HOST_OPERATION(Id, Class, Member, ...)                                   \
+  template <class T, class = void>                                                        \
+  struct Offers##Id : std::false_type {};                                                 \
+  template <class T>                                                                      \
+  struct Offers##Id<T, std::void_t<decltype(Written<__VA_ARGS__>::Deduce(&T::Member))>>   \
+      : Matches<__VA_ARGS__, T, decltype(Written<__VA_ARGS__>::Deduce(&T::Member))> {};   \
+  static_assert(Offers##Id<Class>::value, "host operation " #Class "::" #Member           \
                                           " is missing or not declared as " #__VA_ARGS__)
 
 // A static data member of type `Type`.
@@ -73,17 +162,18 @@ using q7_middle_clip_manager::CRoot;
 using q7_middle_clip_manager::ICompare;
 using q7_middle_clip_manager::ICondition;
 using ClipList = q7_middle_clip_manager::CClipIterator;
+using camlink::host::Pair3D;
 
 // The host logger (the link log).
 CAMLINK_HOST_OPERATION(LogInstance, COutputLog, GetInstance, COutputLog* (*)());
 CAMLINK_HOST_OPERATION(LogTrace, COutputLog, Trace,
-                       void (COutputLog::*)(const char*, long, const char*));
+                       AnyResult (COutputLog::*)(const char*, IntegerTo32767, const char*));
 CAMLINK_HOST_OPERATION(LogInfo, COutputLog, Info,
-                       void (COutputLog::*)(const char*, long, const char*));
+                       AnyResult (COutputLog::*)(const char*, IntegerTo32767, const char*));
 CAMLINK_HOST_OPERATION(LogWarn, COutputLog, Warn,
-                       void (COutputLog::*)(const char*, long, const char*));
+                       AnyResult (COutputLog::*)(const char*, IntegerTo32767, const char*));
 CAMLINK_HOST_OPERATION(LogError, COutputLog, Error,
-                       void (COutputLog::*)(const char*, long, const char*));
+                       AnyResult (COutputLog::*)(const char*, IntegerTo32767, const char*));
 
 // Clip handles and clip values.
 CAMLINK_HOST_ADAPTER(HandleFill, int, HandleFill, (IClip&, CClip&), Arg<V, IClip&>(),
@@ -91,13 +181,13 @@ CAMLINK_HOST_ADAPTER(HandleFill, int, HandleFill, (IClip&, CClip&), Arg<V, IClip
 CAMLINK_HOST_ADAPTER(HandleName, int, HandleName, (IClip&, std::string&), Arg<V, IClip&>(),
                      Arg<V, std::string&>());
 #if !defined(CAMLINK_HOST_ADAPTS_CLIP_HANDLE)
-CAMLINK_HOST_OPERATION(HandleGetClip, IClip, GetClip, int (IClip::*)(CClip&));
-CAMLINK_HOST_OPERATION(HandleGetName, IClip, GetName, int (IClip::*)(std::string&));
+CAMLINK_HOST_OPERATION(HandleGetClip, IClip, GetClip, Integer (IClip::*)(CClip&));
+CAMLINK_HOST_OPERATION(HandleGetName, IClip, GetName, Integer (IClip::*)(std::string&));
 #endif
-CAMLINK_HOST_OPERATION(ClipDuration, CClip, GetDuration, int (CClip::*)(unsigned long&));
-CAMLINK_HOST_OPERATION(ClipSlot, CClip, GetSlotNumber, int (CClip::*)(unsigned long&));
-CAMLINK_HOST_OPERATION(ClipName, CClip, GetName, int (CClip::*)(std::string&));
-CAMLINK_HOST_OPERATION(ClipVideo, CClip, GetVideoGetting, int (CClip::*)(IVideoGetting&));
+CAMLINK_HOST_OPERATION(ClipDuration, CClip, GetDuration, Integer (CClip::*)(unsigned long&));
+CAMLINK_HOST_OPERATION(ClipSlot, CClip, GetSlotNumber, Integer (CClip::*)(unsigned long&));
+CAMLINK_HOST_OPERATION(ClipName, CClip, GetName, Integer (CClip::*)(std::string&));
+CAMLINK_HOST_OPERATION(ClipVideo, CClip, GetVideoGetting, Integer (CClip::*)(IVideoGetting&));
 static_assert(std::is_default_constructible<CClip>::value && std::is_destructible<CClip>::value,
               "host value CClip must be built empty and destroyed by the caller");
 
@@ -110,20 +200,18 @@ CAMLINK_HOST_ADAPTER(ListCurrent, IClip*, ListCurrent, (const CClipIterator&),
                      Arg<V, const ClipList&>());
 CAMLINK_HOST_ADAPTER(ListEmpty, bool, ListEmpty, (const CClipIterator&),
                      Arg<V, const ClipList&>());
-CAMLINK_HOST_ADAPTER(ListReverse, void, ListReverse, (CClipIterator&), Arg<V, ClipList&>());
+CAMLINK_HOST_ADAPTER(ListLast, IClip*, ListLast, (CClipIterator&), Arg<V, ClipList&>());
 #if !defined(CAMLINK_HOST_ADAPTS_CLIP_LIST)
 CAMLINK_HOST_OPERATION(ListFirstOp, q7_middle_clip_manager::CClipIterator, First,
-                       void (CClipIterator::*)());
+                       AnyResult (CClipIterator::*)());
 CAMLINK_HOST_OPERATION(ListNextOp, q7_middle_clip_manager::CClipIterator, Next,
-                       void (CClipIterator::*)());
+                       AnyResult (CClipIterator::*)());
 CAMLINK_HOST_OPERATION(ListIsEnd, q7_middle_clip_manager::CClipIterator, IsEnd,
-                       bool (CClipIterator::*)() const);
+                       BoolOrInteger (CClipIterator::*)() const);
 CAMLINK_HOST_OPERATION(ListCurrentOp, q7_middle_clip_manager::CClipIterator, Current,
                        IClip* (CClipIterator::*)() const);
 CAMLINK_HOST_OPERATION(ListIsEmpty, q7_middle_clip_manager::CClipIterator, IsEmpty,
-                       bool (CClipIterator::*)() const);
-CAMLINK_HOST_OPERATION(ListReverseOp, q7_middle_clip_manager::CClipIterator, Reverse,
-                       void (CClipIterator::*)());
+                       BoolOrInteger (CClipIterator::*)() const);
 #endif
 static_assert(std::is_default_constructible<CClipIterator>::value &&
                   std::is_destructible<CClipIterator>::value,
@@ -132,7 +220,7 @@ static_assert(std::is_default_constructible<CClipIterator>::value &&
 
 // Frame rate of a clip handle.
 CAMLINK_HOST_OPERATION(UtilFrameRate, CClipUtil, GetFrameRate,
-                       int (CClipUtil::*)(unsigned long&, bool&));
+                       Integer (CClipUtil::*)(unsigned long&, bool&));
 static_assert(std::is_constructible<CClipUtil, IClip*>::value &&
                   std::is_destructible<CClipUtil>::value,
               "host value CClipUtil must be built from an IClip* and destroyed by the caller");
@@ -145,12 +233,12 @@ CAMLINK_HOST_ADAPTER(RootSearch, int, RootSearch, (CRoot&, CClip&, ICondition&, 
                      Arg<V, ICompare&>());
 #if !defined(CAMLINK_HOST_ADAPTS_CARD_ROOT)
 CAMLINK_HOST_OPERATION(RootFindClipOp, q7_middle_clip_manager::CRoot, FindClip,
-                       int (CRoot::*)(const std::string&, CClip&));
+                       Integer (CRoot::*)(const std::string&, CClip&));
 CAMLINK_HOST_OPERATION(RootSearchOp, q7_middle_clip_manager::CRoot, Search,
-                       int (CRoot::*)(CClip&, ICondition&, ICompare&));
+                       Integer (CRoot::*)(CClip&, ICondition&, ICompare&));
 #endif
 CAMLINK_HOST_OPERATION(StandardOrder, q7_middle_clip_manager::CClipCompare, IsLessThan,
-                       bool (*)(IClip&, IClip&));
+                       BoolOrInteger (*)(IClip&, IClip&));
 static_assert(std::is_abstract<ICondition>::value && std::is_abstract<ICompare>::value,
               "host interfaces ICondition and ICompare are implemented by the library: "
               "their operations must be pure virtual");
@@ -179,52 +267,60 @@ static_assert(std::is_base_of<ICompare, CompareProbe>::value &&
               "comparison calls Derived::Before(IClip&, IClip&)");
 #if !defined(CAMLINK_HOST_ADAPTS_SEARCH)
 CAMLINK_HOST_OPERATION(ConditionIsMatch, q7_middle_clip_manager::ICondition, IsMatch,
-                       bool (ICondition::*)(IClip&));
+                       BoolOrInteger (ICondition::*)(IClip&));
 CAMLINK_HOST_OPERATION(CompareCompare, q7_middle_clip_manager::ICompare, Compare,
-                       bool (ICompare::*)(IClip&, IClip&));
+                       BoolOrInteger (ICompare::*)(IClip&, IClip&));
 #endif
 
 // Shots, 3D pair objects and the shot manager.
 CAMLINK_HOST_OPERATION(ShotClipList, CShot, GetClipList,
-                       int (CShot::*)(CClipIterator&) const);
+                       Integer (CShot::*)(CClipIterator&) const);
 static_assert(std::is_default_constructible<CShot>::value && std::is_destructible<CShot>::value,
               "host value CShot must be built empty and destroyed by the caller");
 static_assert(std::is_copy_constructible<CShot>::value,
               "host value CShot must be copied by the caller");
-CAMLINK_HOST_ADAPTER(ShotPair, I3DPair*, ShotPair, (const CShot&), Arg<V, const CShot&>());
-CAMLINK_HOST_ADAPTER(PairRightClips, int, PairRightClips, (I3DPair&, CClipIterator&),
-                     Arg<V, I3DPair&>(), Arg<V, ClipList&>());
-CAMLINK_HOST_ADAPTER(PairLRCorrect, bool, PairLRCorrect, (I3DPair&), Arg<V, I3DPair&>());
-CAMLINK_HOST_ADAPTER(PairComplete, bool, PairComplete, (I3DPair&), Arg<V, I3DPair&>());
-CAMLINK_HOST_ADAPTER(PairConcludedOneSide, bool, PairConcludedOneSide, (I3DPair&),
-                     Arg<V, I3DPair&>());
-CAMLINK_HOST_ADAPTER(PairError, bool, PairError, (I3DPair&), Arg<V, I3DPair&>());
-CAMLINK_HOST_ADAPTER(PairValidVersion, bool, PairValidVersion, (I3DPair&), Arg<V, I3DPair&>());
-CAMLINK_HOST_ADAPTER(PairPlayable3D, bool, PairPlayable3D, (I3DPair&), Arg<V, I3DPair&>());
-CAMLINK_HOST_ADAPTER(PairCanSalvage, bool, PairCanSalvage, (I3DPair&), Arg<V, I3DPair&>());
+template <class T, class = void>
+struct IsComplete : std::false_type {};
+template <class T>
+struct IsComplete<T, std::void_t<decltype(sizeof(T))>> : std::true_type {};
+static_assert(IsComplete<Pair3D>::value,
+              "host 3D pair class I3DPair is not declared: where the SDK calls it otherwise, "
+              "camlink_host_adapters.h in the seam directory defines CAMLINK_HOST_NAMES_PAIR_3D "
+              "and declares camlink::host::Pair3D as an alias of it");
+CAMLINK_HOST_ADAPTER(ShotPair, Pair3D*, ShotPair, (const CShot&), Arg<V, const CShot&>());
+CAMLINK_HOST_ADAPTER(PairRightClips, int, PairRightClips, (Pair3D&, CClipIterator&),
+                     Arg<V, Pair3D&>(), Arg<V, ClipList&>());
+CAMLINK_HOST_ADAPTER(PairLRCorrect, bool, PairLRCorrect, (Pair3D&), Arg<V, Pair3D&>());
+CAMLINK_HOST_ADAPTER(PairComplete, bool, PairComplete, (Pair3D&), Arg<V, Pair3D&>());
+CAMLINK_HOST_ADAPTER(PairConcludedOneSide, bool, PairConcludedOneSide, (Pair3D&),
+                     Arg<V, Pair3D&>());
+CAMLINK_HOST_ADAPTER(PairError, bool, PairError, (Pair3D&), Arg<V, Pair3D&>());
+CAMLINK_HOST_ADAPTER(PairValidVersion, bool, PairValidVersion, (Pair3D&), Arg<V, Pair3D&>());
+CAMLINK_HOST_ADAPTER(PairPlayable3D, bool, PairPlayable3D, (Pair3D&), Arg<V, Pair3D&>());
+CAMLINK_HOST_ADAPTER(PairCanSalvage, bool, PairCanSalvage, (Pair3D&), Arg<V, Pair3D&>());
 #if !defined(CAMLINK_HOST_ADAPTS_SHOT_PAIR)
-CAMLINK_HOST_OPERATION(Shot3DPair, CShot, Get3DPair, I3DPair* (CShot::*)() const);
-CAMLINK_HOST_OPERATION(PairRightList, I3DPair, GetRightClipList,
-                       int (I3DPair::*)(CClipIterator&));
-CAMLINK_HOST_OPERATION(PairLRCorrectOp, I3DPair, IsLRCorrect, bool (I3DPair::*)());
-CAMLINK_HOST_OPERATION(PairCompleteOp, I3DPair, IsPairComplete, bool (I3DPair::*)());
-CAMLINK_HOST_OPERATION(PairOneSideOp, I3DPair, IsConcludedOneSide, bool (I3DPair::*)());
-CAMLINK_HOST_OPERATION(PairErrorOp, I3DPair, IsError, bool (I3DPair::*)());
-CAMLINK_HOST_OPERATION(PairValidVersionOp, I3DPair, IsValidVersion, bool (I3DPair::*)());
-CAMLINK_HOST_OPERATION(PairPlayable3DOp, I3DPair, IsPlayable3D, bool (I3DPair::*)());
-CAMLINK_HOST_OPERATION(PairCanSalvageOp, I3DPair, CanSalvage, bool (I3DPair::*)());
+CAMLINK_HOST_OPERATION(Shot3DPair, CShot, Get3DPair, Pair3D* (CShot::*)() const);
+CAMLINK_HOST_OPERATION(PairRightList, Pair3D, GetRightClipList,
+                       Integer (Pair3D::*)(CClipIterator&));
+CAMLINK_HOST_OPERATION(PairLRCorrectOp, Pair3D, IsLRCorrect, BoolOrInteger (Pair3D::*)());
+CAMLINK_HOST_OPERATION(PairCompleteOp, Pair3D, IsPairComplete, BoolOrInteger (Pair3D::*)());
+CAMLINK_HOST_OPERATION(PairOneSideOp, Pair3D, IsConcludedOneSide, BoolOrInteger (Pair3D::*)());
+CAMLINK_HOST_OPERATION(PairErrorOp, Pair3D, IsError, BoolOrInteger (Pair3D::*)());
+CAMLINK_HOST_OPERATION(PairValidVersionOp, Pair3D, IsValidVersion, BoolOrInteger (Pair3D::*)());
+CAMLINK_HOST_OPERATION(PairPlayable3DOp, Pair3D, IsPlayable3D, BoolOrInteger (Pair3D::*)());
+CAMLINK_HOST_OPERATION(PairCanSalvageOp, Pair3D, CanSalvage, BoolOrInteger (Pair3D::*)());
 #endif
 CAMLINK_HOST_ADAPTER(ManagerFindShot, int, ManagerFindShot, (CShotManager&, CShot&, CClip&),
                      Arg<V, CShotManager&>(), Arg<V, CShot&>(), Arg<V, CClip&>());
 #if !defined(CAMLINK_HOST_ADAPTS_SHOT_MANAGER)
 CAMLINK_HOST_OPERATION(ManagerGetShot, CShotManager, GetShot,
-                       int (CShotManager::*)(CShot&, CClip&));
+                       Integer (CShotManager::*)(CShot&, CClip&));
 #endif
 
 // Video properties.
-CAMLINK_HOST_OPERATION(VideoCodec, CVideoGetting, GetCodec, int (CVideoGetting::*)(CCodec&));
+CAMLINK_HOST_OPERATION(VideoCodec, CVideoGetting, GetCodec, Integer (CVideoGetting::*)(CCodec&));
 CAMLINK_HOST_OPERATION(VideoStart, CVideoGetting, GetStartTimecode,
-                       int (CVideoGetting::*)(CTimecode&));
+                       Integer (CVideoGetting::*)(CTimecode&));
 static_assert(std::is_base_of<CReferer<IVideoGetting>, CVideoGetting>::value,
               "host accessor CVideoGetting must be built on CReferer<IVideoGetting>");
 static_assert(std::is_default_constructible<CVideoGetting>::value &&
@@ -243,7 +339,8 @@ struct CountsReferences<
 static_assert(CountsReferences<void>::value,
               "host reference count CRefer: CReferCount<CRefer>::AddRef(CRefer&) and "
               "Release(CRefer&) must compile (by default CRefer::AddRef() and "
-              "CRefer::Release(); specialize CReferCount<CRefer> where they are named otherwise)");
+              "CRefer::Release(); where they are named otherwise, specialize "
+              "CReferCount<CRefer> in camlink_host_refer.h in the seam directory)");
 CAMLINK_HOST_OPERATION(ImpSet, IVideoGetting, SetImp,
                        int (IVideoGetting::*)(IVideoGetting*, CRefer*));
 
@@ -267,78 +364,108 @@ static_assert(std::is_constructible<CFrameRate, unsigned long>::value &&
                   std::is_destructible<CFrameRate>::value,
               "host value CFrameRate must be built from a frame-rate code and destroyed by the "
               "caller");
-// A free function: a missing one is a compile error that names it.
-using ScanLineFunction = unsigned long (*)(const CCodec&, const CFrameRate&);
-static_assert(std::is_same<decltype(static_cast<ScanLineFunction>(&GetScanLine)),
-                           ScanLineFunction>::value,
-              "host function GetScanLine(const CCodec&, const CFrameRate&) -> unsigned long");
+// A free function, found as the library's call finds it: its result is a
+// count of scan lines.
+template <class V, class = void>
+struct CountsScanLines : std::false_type {};
+template <class V>
+struct CountsScanLines<V, std::void_t<decltype(GetScanLine(Arg<V, const CCodec&>(),
+                                                           Arg<V, const CFrameRate&>()))>>
+    : Fits<IntegerTo1080, decltype(GetScanLine(Arg<V, const CCodec&>(),
+                                               Arg<V, const CFrameRate&>()))> {};
+static_assert(CountsScanLines<void>::value,
+              "host function GetScanLine(const CCodec&, const CFrameRate&) is missing or its "
+              "result is not an integer type that holds 1080 (IntegerTo1080)");
 
 // Timecodes.
-CAMLINK_HOST_OPERATION(TcSetData, CTimecode, SetData, int (CTimecode::*)(unsigned char*));
-CAMLINK_HOST_OPERATION(TcGetData, CTimecode, GetData, int (CTimecode::*)(unsigned char*) const);
-CAMLINK_HOST_OPERATION(TcSetVideoStd, CTimecode, SetVideoStd, int (CTimecode::*)(unsigned long));
-CAMLINK_HOST_OPERATION(TcIncrement, CTimecode, Increment, int (CTimecode::*)(long));
+CAMLINK_HOST_OPERATION(TcSetData, CTimecode, SetData, Integer (CTimecode::*)(unsigned char*));
+CAMLINK_HOST_OPERATION(TcGetData, CTimecode, GetData, Integer (CTimecode::*)(unsigned char*) const);
+CAMLINK_HOST_OPERATION(TcSetVideoStd, CTimecode, SetVideoStd, AnyResult (CTimecode::*)(unsigned long));
+CAMLINK_HOST_OPERATION(TcIncrement, CTimecode, Increment, Integer (CTimecode::*)(long));
 CAMLINK_HOST_OPERATION(TcTotalFrame, CTimecode, GetTotalFrame,
-                       int (CTimecode::*)(unsigned long*) const);
-CAMLINK_HOST_OPERATION(TcDropFlag, CTimecode, GetDropFlag, bool (CTimecode::*)());
+                       Integer (CTimecode::*)(unsigned long*) const);
+CAMLINK_HOST_OPERATION(TcDropFlag, CTimecode, GetDropFlag, BoolOrInteger (CTimecode::*)());
 CAMLINK_HOST_OPERATION(TcSetString, CTimecode, SetString,
-                       int (CTimecode::*)(const std::string&));
+                       Integer (CTimecode::*)(const std::string&));
 CAMLINK_HOST_OPERATION(TcGetString, CTimecode, GetString,
-                       int (CTimecode::*)(std::string&, bool) const);
+                       Integer (CTimecode::*)(std::string&, bool) const);
 static_assert(std::is_default_constructible<CTimecode>::value &&
                   std::is_destructible<CTimecode>::value,
               "host value CTimecode must be built and destroyed by the caller");
 
 // The library calls these through the table (on objects the host made, or
 // through the library's own CReferer): each must be virtual. A probe that
-// overrides them fails to compile, naming the operation, when one is not.
+// overrides them, with the result the SDK declares, fails to compile when one
+// is not; the compiler's message shows the probe's line, which says so.
+// NOLINTNEXTLINE(bugprone-macro-parentheses): `call` is a member call, written after the dot
+#define CAMLINK_RESULT_OF(Class, call) decltype(std::declval<Class&>().call)
 #if !defined(CAMLINK_HOST_ADAPTS_CLIP_HANDLE)
 struct VirtualInIClip : IClip {
-  int GetClip(CClip&) override;
-  int GetName(std::string&) override;
+  CAMLINK_RESULT_OF(IClip, GetClip(std::declval<CClip&>()))
+  GetClip(CClip&) override;  // host operation: must be virtual
+  CAMLINK_RESULT_OF(IClip, GetName(std::declval<std::string&>()))
+  GetName(std::string&) override;  // host operation: must be virtual
 };
 #endif
 struct VirtualInCShot : CShot {
-  int GetClipList(CClipIterator&) const override;
+  CAMLINK_RESULT_OF(CShot, GetClipList(std::declval<CClipIterator&>()))
+  GetClipList(CClipIterator&) const override;  // host operation: must be virtual
 #if !defined(CAMLINK_HOST_ADAPTS_SHOT_PAIR)
-  I3DPair* Get3DPair() const override;
+  Pair3D*
+  Get3DPair() const override;  // host operation: must be virtual
 #endif
 };
 #if !defined(CAMLINK_HOST_ADAPTS_SHOT_PAIR)
-struct VirtualInI3DPair : I3DPair {
-  int GetRightClipList(CClipIterator&) override;
-  bool IsLRCorrect() override;
-  bool IsPairComplete() override;
-  bool IsConcludedOneSide() override;
-  bool IsError() override;
-  bool IsValidVersion() override;
-  bool IsPlayable3D() override;
-  bool CanSalvage() override;
+struct VirtualInPair3D : Pair3D {
+  CAMLINK_RESULT_OF(Pair3D, GetRightClipList(std::declval<CClipIterator&>()))
+  GetRightClipList(CClipIterator&) override;  // host operation: must be virtual
+  CAMLINK_RESULT_OF(Pair3D, IsLRCorrect())
+  IsLRCorrect() override;  // host operation: must be virtual
+  CAMLINK_RESULT_OF(Pair3D, IsPairComplete())
+  IsPairComplete() override;  // host operation: must be virtual
+  CAMLINK_RESULT_OF(Pair3D, IsConcludedOneSide())
+  IsConcludedOneSide() override;  // host operation: must be virtual
+  CAMLINK_RESULT_OF(Pair3D, IsError())
+  IsError() override;  // host operation: must be virtual
+  CAMLINK_RESULT_OF(Pair3D, IsValidVersion())
+  IsValidVersion() override;  // host operation: must be virtual
+  CAMLINK_RESULT_OF(Pair3D, IsPlayable3D())
+  IsPlayable3D() override;  // host operation: must be virtual
+  CAMLINK_RESULT_OF(Pair3D, CanSalvage())
+  CanSalvage() override;  // host operation: must be virtual
 };
 #endif
 #if !defined(CAMLINK_HOST_ADAPTS_CARD_ROOT)
 struct VirtualInCRoot : CRoot {
-  int FindClip(const std::string&, CClip&) override;
-  int Search(CClip&, ICondition&, ICompare&) override;
+  CAMLINK_RESULT_OF(CRoot, FindClip(std::declval<const std::string&>(), std::declval<CClip&>()))
+  FindClip(const std::string&, CClip&) override;  // host operation: must be virtual
+  CAMLINK_RESULT_OF(CRoot, Search(std::declval<CClip&>(), std::declval<ICondition&>(),
+                                  std::declval<ICompare&>()))
+  Search(CClip&, ICondition&, ICompare&) override;  // host operation: must be virtual
 };
 #endif
 #if !defined(CAMLINK_HOST_ADAPTS_SEARCH)
 struct VirtualInICondition : ICondition {
-  bool IsMatch(IClip&) override;
+  camlink::host::MatchResult
+  IsMatch(IClip&) override;  // host operation: must be virtual
 };
 struct VirtualInICompare : ICompare {
-  bool Compare(IClip&, IClip&) override;
+  camlink::host::CompareResult
+  Compare(IClip&, IClip&) override;  // host operation: must be virtual
 };
 #endif
 #if !defined(CAMLINK_HOST_ADAPTS_SHOT_MANAGER)
 struct VirtualInCShotManager : CShotManager {
-  int GetShot(CShot&, CClip&) override;
+  CAMLINK_RESULT_OF(CShotManager, GetShot(std::declval<CShot&>(), std::declval<CClip&>()))
+  GetShot(CShot&, CClip&) override;  // host operation: must be virtual
 };
 #endif
 struct VirtualInIVideoGetting : IVideoGetting {
-  int SetImp(IVideoGetting*, CRefer*) override;
+  int
+  SetImp(IVideoGetting*, CRefer*) override;  // host operation: must be virtual
 };
 
+#undef CAMLINK_RESULT_OF
 #undef CAMLINK_HOST_OPERATION
 #undef CAMLINK_HOST_CONSTANT
 #undef CAMLINK_HOST_ADAPTER

@@ -19,8 +19,9 @@
 # (FUZZ_SECONDS each, 3 by default); package installs libcamlink into a
 # temporary prefix and builds and runs a small host application against it,
 # once with find_package and once with pkg-config; hostsdk builds libcamlink
-# against three variants of a second host SDK (tests/hostsdk), natively and
-# for PowerPC, and runs a host program of each; twohost runs the native master
+# against three variants of a second host SDK and a third SDK written to the
+# interface's freedoms (tests/hostsdk), natively and for PowerPC, and runs a
+# host program of each; twohost runs the native master
 # camera and the slave camera built for PowerPC (under qemu) as two programs,
 # each in a network namespace of its own when run as root, else over the
 # loopback (scripts/twohost.sh), and a hostile peer against that slave
@@ -102,17 +103,44 @@ package_leg() {
 
 # libcamlink built against each variant of a second, independently written
 # host SDK (tests/hostsdk: sdk/ as it is; letter/ and renamed/, seams whose SDK
-# header lies in another include root) and installed; a host program of that
+# header lies in another include root) and against a third SDK written to the
+# freedoms of the clip library's interface (free/sdk, adapted in its seam
+# free/ alone, its headers checked by hash) and installed; a host program of that
 # SDK finds the package through CMAKE_PREFIX_PATH, links it, publishes a play
 # list, checks a clip and reads a shot's synchronization data. Natively, and
 # cross-built for PowerPC and run under qemu.
 hostsdk_leg() {
   local variant arch
+  hostsdk_free_untouched
   for arch in native ppc; do
-    for variant in guarded letter renamed; do
+    for variant in guarded letter renamed free; do
       hostsdk_variant $variant $arch
     done
   done
+}
+
+# The third SDK (tests/hostsdk/free/sdk) is adapted in its seam directory
+# alone: its headers must stay byte for byte as written.
+hostsdk_free_untouched() {
+  (cd tests/hostsdk/free/sdk && sha256sum --quiet -c -) <<'HASHES' ||
+5400489676e8cdf17028a7f644f1675c27e3a9bff3e2d116f2478b0c827ffe6b  clipkit.h
+c5f8173a41bcb7d0abaf21ab662a7840127df660e9a73efbd71ac5fa02ee3240  records.h
+HASHES
+    { echo "hostsdk: the free SDK's headers were changed; adapt it in its seam instead" >&2; return 1; }
+}
+
+# The free SDK leaves IVideoGetting's destructor and type information to
+# libcamlink: its library imports them and names libcamlink as needed.
+hostsdk_free_imports() {  # the SDK's library
+  local symbols
+  symbols=$(readelf --dyn-syms -W "$1")
+  local symbol
+  for symbol in _ZTI13IVideoGetting _ZN13IVideoGettingD2Ev; do
+    grep -qE " UND $symbol\b" <<<"$symbols" ||
+      { echo "hostsdk: $1 does not import $symbol from libcamlink" >&2; return 1; }
+  done
+  readelf -d "$1" | grep -q 'NEEDED.*\[libcamlink\.so\.1\]' ||
+    { echo "hostsdk: $1 does not name libcamlink as needed" >&2; return 1; }
 }
 
 hostsdk_variant() {  # variant, native|ppc
@@ -121,6 +149,8 @@ hostsdk_variant() {  # variant, native|ppc
   local seam=$PWD/tests/hostsdk/$variant sdk=() toolchain=() run=()
   if [ "$variant" = guarded ]; then
     seam=$PWD/tests/hostsdk/sdk
+  elif [ "$variant" = free ]; then
+    sdk=(-DCAMLINK_HOST_SDK_INCLUDE_DIRS="$PWD/tests/hostsdk/free/sdk")
   else
     sdk=(-DCAMLINK_HOST_SDK_INCLUDE_DIRS="$PWD/tests/hostsdk")
   fi
@@ -139,6 +169,7 @@ hostsdk_variant() {  # variant, native|ppc
   cmake -S tests/hostsdk -B "$build/host" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
     -DTESTSDK_VARIANT="$variant" "${toolchain[@]}" >/dev/null
   cmake --build "$build/host"
+  if [ "$variant" = free ]; then hostsdk_free_imports "$build/host/libtestsdk.so" || return 1; fi
   "${run[@]}" "$build/host/hostsdk_host"
   rm -rf "$prefix"
 }

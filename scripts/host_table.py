@@ -89,7 +89,7 @@ def virtual_members(text):
     """{(class, member)} of the probes that override what must be virtual."""
     found = set()
     for match in re.finditer(r"struct VirtualIn\w+ : (\w+) \{(.*?)\n\};", text, re.S):
-        for member in re.findall(r"(\w+)\([^;\n]*\) (?:const )?override;", match.group(2)):
+        for member in re.findall(r"(\w+)\([^()\n]*\) (?:const )?override;", match.group(2)):
             found.add((match.group(1), member))
     return found
 
@@ -109,6 +109,15 @@ def adapter_groups(text):
             for name in re.findall(r"^class (\w+) :", line):
                 groups[name] = group
     return groups
+
+
+def placeholders(contract):
+    """[(name, meaning)] of the stand-in result types, from the contract's
+    own comment that explains them."""
+    found = re.findall(r"^//   (\w+) +(.+)$", contract, re.M)
+    if not found:
+        raise SystemExit("host_table: no result placeholders explained in %s" % CONTRACT)
+    return found
 
 
 def declaration(klass, member, pointer_type):
@@ -154,11 +163,16 @@ def table():
     if uses != count:
         raise SystemExit("host_table: %d checks in %s, %d in the table" % (uses, CONTRACT, count))
 
-    out = ["| Class and scope | Member | Declared exactly as | Checked |", "|---|---|---|---|"]
+    out = ["| Class and scope | Member | Declared as | Checked |", "|---|---|---|---|"]
     for klass, member, text, where in members:
         out.append("| `%s` | `%s` | `%s` | %s |" % (klass, member, text, where))
     for klass, member, text in constants:
         out.append("| `%s` | `%s` | `%s` | always |" % (klass, member, text))
+    out += ["", "Where a result (or the logger's line) is not a type by name, the library "
+            "takes any of several:", ""]
+    out += ["- `%s`: %s" % (name, text) for name, text in placeholders(contract)]
+    out += ["- `Pair3D`: the SDK's 3D pair class, `I3DPair` unless the seam names it "
+            "(`CAMLINK_HOST_NAMES_PAIR_3D`)"]
     out += ["", "Adapters (namespace `camlink::host`, `port/host_adapters.h`; a group is "
             "replaced by defining its macro in the seam's `camlink_host_adapters.h`):", "",
             "| Adapter | Parameters | Result | Group |", "|---|---|---|---|"]

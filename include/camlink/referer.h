@@ -16,8 +16,10 @@ class CRefer;
 
 /// How CReferer takes and drops a reference on the host's reference count:
 /// by default its AddRef() and Release(). A host whose reference count names
-/// these operations otherwise specializes this for its CRefer where CReferer
-/// is instantiated.
+/// these operations otherwise specializes this for its CRefer in the seam's
+/// camlink_host_refer.h, which a libcamlink built against that seam installs
+/// as camlink/host_refer.h and this header includes, so that the SDK's own
+/// CVideoGetting sees the same specialization.
 /// @tparam Ref the reference-count class.
 template <class Ref>
 struct CReferCount {
@@ -32,6 +34,13 @@ struct CReferCount {
     ref.Release();
   }
 };
+
+// The seam's reference-count operations, where it names them (see above).
+#if defined(__has_include)
+#if __has_include(<camlink/host_refer.h>)
+#include <camlink/host_refer.h>
+#endif
+#endif
 
 /// Holds an implementation and the reference that keeps it alive. The clip
 /// library's accessors (CVideoGetting) are built on it. The reference count is

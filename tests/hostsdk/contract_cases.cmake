@@ -6,8 +6,11 @@
 set(CONTRACT_DIR ${CMAKE_CURRENT_LIST_DIR})
 set(CONTRACT_SDK_HEADER ${CONTRACT_DIR}/sdk/camlink_host_sdk.h)
 file(READ ${CONTRACT_SDK_HEADER} CONTRACT_SDK_TEXT)
+file(READ ${CONTRACT_DIR}/free/sdk/clipkit.h CONTRACT_FREE_TEXT)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CONTRACT_SDK_HEADER}
-  ${CONTRACT_DIR}/sdk/camlink_host_adapters.h ${CONTRACT_DIR}/renamed/camlink_host_adapters.h)
+  ${CONTRACT_DIR}/sdk/camlink_host_adapters.h ${CONTRACT_DIR}/renamed/camlink_host_adapters.h
+  ${CONTRACT_DIR}/free/sdk/clipkit.h ${CONTRACT_DIR}/free/camlink_host_sdk.h
+  ${CONTRACT_DIR}/free/camlink_host_adapters.h ${CONTRACT_DIR}/free/camlink_host_refer.h)
 
 # Replaces `before` by `after` in `text`; stops the configuration when the
 # file no longer holds `before`.
@@ -22,19 +25,37 @@ function(contract_replace name text before after out)
   set(${out} "${text}" PARENT_SCOPE)
 endfunction()
 
-# contract_case(<name> VARIANT guarded|letter|renamed
+# contract_case(<name> VARIANT guarded|letter|renamed|free
 #   [SDK_BEFORE <text> SDK_AFTER <text>]          a declaration replaced
 #   [ADAPTERS_BEFORE <text> ADAPTERS_AFTER <text>] an adapter replaced
 #   [NO_ADAPTERS]                                 the seam without its adapters
+#   [NO_REFER]                                    the seam without its reference
+#                                                 count's operations (free)
 #   [MESSAGE <regex>])                            what the compiler must say
+# The free variant is the third SDK (free/sdk/clipkit.h, its declarations
+# replaced) behind its own seam (free/).
 function(contract_case name)
-  cmake_parse_arguments(PARSE_ARGV 1 CASE "NO_ADAPTERS"
+  cmake_parse_arguments(PARSE_ARGV 1 CASE "NO_ADAPTERS;NO_REFER"
     "VARIANT;SDK_BEFORE;SDK_AFTER;ADAPTERS_BEFORE;ADAPTERS_AFTER;MESSAGE" "")
   set(dir ${CMAKE_CURRENT_BINARY_DIR}/host_contract/${name})
-  contract_replace(${name} "${CONTRACT_SDK_TEXT}" "${CASE_SDK_BEFORE}" "${CASE_SDK_AFTER}" text)
-  file(WRITE ${dir}/camlink_host_sdk.h "${text}")
   set(flags)
-  if(CASE_VARIANT STREQUAL "guarded")
+  file(REMOVE_RECURSE ${dir}/refer)
+  if(CASE_VARIANT STREQUAL "free")
+    contract_replace(${name} "${CONTRACT_FREE_TEXT}" "${CASE_SDK_BEFORE}" "${CASE_SDK_AFTER}" text)
+    file(WRITE ${dir}/clipkit.h "${text}")
+    configure_file(${CONTRACT_DIR}/free/camlink_host_sdk.h ${dir}/camlink_host_sdk.h COPYONLY)
+    if(NOT CASE_NO_REFER)
+      configure_file(${CONTRACT_DIR}/free/camlink_host_refer.h ${dir}/refer/camlink/host_refer.h
+        COPYONLY)
+      list(APPEND flags -I${dir}/refer)
+    endif()
+  else()
+    contract_replace(${name} "${CONTRACT_SDK_TEXT}" "${CASE_SDK_BEFORE}" "${CASE_SDK_AFTER}" text)
+    file(WRITE ${dir}/camlink_host_sdk.h "${text}")
+  endif()
+  if(CASE_VARIANT STREQUAL "free")
+    set(adapters ${CONTRACT_DIR}/free/camlink_host_adapters.h)
+  elseif(CASE_VARIANT STREQUAL "guarded")
     set(adapters ${CONTRACT_DIR}/sdk/camlink_host_adapters.h)
   elseif(CASE_VARIANT STREQUAL "letter")
     set(adapters "")
@@ -62,10 +83,56 @@ function(contract_case name)
   endif()
 endfunction()
 
-# The three variants as they are.
+# The three variants as they are, and the third SDK.
 contract_case(IntactSdkCompiles VARIANT guarded)
 contract_case(LetterSdkCompiles VARIANT letter)
 contract_case(RenamedSdkCompiles VARIANT renamed)
+contract_case(FreeSdkCompiles VARIANT free)
+
+# The third SDK's freedoms taken too far: a result the library cannot use as
+# a yes/no answer, a code or a count, a logger line too narrow for the
+# library's line numbers, a 3D pair class or a reference count the seam does
+# not name.
+contract_case(YesNoNotAnInteger VARIANT free
+  SDK_BEFORE "  int GetDropFlag();"
+  SDK_AFTER "  double GetDropFlag();"
+  MESSAGE "host operation CTimecode::GetDropFlag is missing or not declared as BoolOrInteger")
+contract_case(StandardOrderWithoutAnswer VARIANT free
+  SDK_BEFORE "  static int IsLessThan(IClip& a, IClip& b);"
+  SDK_AFTER "  static void IsLessThan(IClip& a, IClip& b);"
+  MESSAGE "host operation q7_middle_clip_manager::CClipCompare::IsLessThan is missing or not declared as BoolOrInteger")
+contract_case(PairQueryWithoutAnswer VARIANT free
+  SDK_BEFORE "  virtual int IsError() = 0;"
+  SDK_AFTER "  virtual void IsError() = 0;"
+  MESSAGE "host operation Pair3D::IsError is missing or not declared as BoolOrInteger")
+contract_case(CodeAsBool VARIANT free
+  SDK_BEFORE "  int GetDuration(unsigned long& duration);"
+  SDK_AFTER "  bool GetDuration(unsigned long& duration);"
+  MESSAGE "host operation CClip::GetDuration is missing or not declared as Integer")
+foreach(result "unsigned char" "bool" "std::string" "const CCodec&")
+  string(REGEX REPLACE "[^A-Za-z]" "" id "${result}")
+  contract_case(ScanLineResult${id} VARIANT free
+    SDK_BEFORE "int GetScanLine("
+    SDK_AFTER "${result} GetScanLine("
+    MESSAGE "host function GetScanLine\\(const CCodec&, const CFrameRate&\\) is missing or its result is not an integer type that holds 1080")
+endforeach()
+contract_case(ScanLineMissing VARIANT free
+  SDK_BEFORE "int GetScanLine(const CCodec& codec, const CFrameRate& rate);"
+  SDK_AFTER ""
+  MESSAGE "host function GetScanLine\\(const CCodec&, const CFrameRate&\\) is missing")
+foreach(line "signed char" "bool")
+  string(REGEX REPLACE "[^A-Za-z]" "" id "${line}")
+  contract_case(LoggerLine${id} VARIANT free
+    SDK_BEFORE "  int Info(const char* text, int line, const char* message);"
+    SDK_AFTER "  int Info(const char* text, ${line} line, const char* message);"
+    MESSAGE "host operation COutputLog::Info is missing or not declared as AnyResult \\(COutputLog::\\*\\)\\(const char\\*, IntegerTo32767, const char\\*\\)")
+endforeach()
+contract_case(PairClassNotNamed VARIANT free
+  ADAPTERS_BEFORE "#define CAMLINK_HOST_NAMES_PAIR_3D\n\nnamespace camlink {\nnamespace host {\n\nusing Pair3D = stereo::StereoPairing;\n"
+  ADAPTERS_AFTER "namespace camlink {\nnamespace host {\n"
+  MESSAGE "host 3D pair class I3DPair is not declared")
+contract_case(ReferenceCountNotAdapted VARIANT free NO_REFER
+  MESSAGE "host reference count CRefer: CReferCount<CRefer>::AddRef")
 
 # A declaration the library calls by its name.
 contract_case(QueryDeclaredConst VARIANT guarded
@@ -91,13 +158,13 @@ contract_case(InterfaceWithoutVirtualDestructor VARIANT letter
 
 # An operation reached through a default adapter, by the stand-in's name.
 contract_case(OperationMissing VARIANT guarded
-  SDK_BEFORE "  void TESTSDK_NAME(Reverse, TurnRound)();"
+  SDK_BEFORE "  bool TESTSDK_NAME(IsEnd, PastLast)() const;"
   SDK_AFTER ""
-  MESSAGE "host operation q7_middle_clip_manager::CClipIterator::Reverse is missing")
+  MESSAGE "host operation q7_middle_clip_manager::CClipIterator::IsEnd is missing")
 contract_case(TableOperationNotVirtual VARIANT guarded
   SDK_BEFORE "  virtual I3DPair* TESTSDK_NAME(Get3DPair, Pairing)() const;"
   SDK_AFTER "  I3DPair* TESTSDK_NAME(Get3DPair, Pairing)() const;"
-  MESSAGE "Get3DPair.*marked.*override.*but does not override")
+  MESSAGE "Get3DPair\\(\\) const override;  // host operation: must be virtual")
 contract_case(RenamedSdkWithoutAdapters VARIANT renamed NO_ADAPTERS
   MESSAGE "host operation q7_middle_clip_manager::CClipIterator::First is missing")
 
@@ -117,7 +184,7 @@ contract_case(AdapterReturnTypeChanged VARIANT renamed
 contract_case(AdapterParameterChanged VARIANT renamed
   ADAPTERS_BEFORE "inline bool PairError(I3DPair& pair)"
   ADAPTERS_AFTER "inline bool PairError(I3DPair* pair)"
-  MESSAGE "host adapter camlink::host::PairError\\(I3DPair&\\) -> bool is missing or not declared so")
+  MESSAGE "host adapter camlink::host::PairError\\(Pair3D&\\) -> bool is missing or not declared so")
 contract_case(AdapterSearchBaseWrong VARIANT renamed
   ADAPTERS_BEFORE "bool Accepts(IClip& clip) override { return static_cast<Derived&>(*this).Matches(clip); }"
   ADAPTERS_AFTER ""

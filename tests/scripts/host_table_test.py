@@ -13,8 +13,12 @@ sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "scripts"
 import host_table  # noqa: E402
 
 CONTRACT = """
+// A result is written below as the library needs it, else one of
+//   BoolOrInteger   a yes/no answer: bool or any integer type
+//   AnyResult       not used by the library
 #define CAMLINK_HOST_OPERATION(Id, Class, Member, ...) unused
 CAMLINK_HOST_OPERATION(LogInstance, COutputLog, GetInstance, COutputLog* (*)());
+CAMLINK_HOST_OPERATION(TcDropFlag, CTimecode, GetDropFlag, BoolOrInteger (CTimecode::*)());
 CAMLINK_HOST_OPERATION(TcGetData, CTimecode, GetData, int (CTimecode::*)(unsigned char*) const);
 #if !defined(CAMLINK_HOST_ADAPTS_SHOT_PAIR)
 CAMLINK_HOST_OPERATION(Shot3DPair, CShot, Get3DPair,
@@ -26,6 +30,8 @@ static_assert(std::is_copy_constructible<CShot>::value,
               "host value CShot must be "
               "copied by the caller");
 struct VirtualInCShot : CShot {
+  CAMLINK_RESULT_OF(CShot, GetClipList(std::declval<CClipIterator&>()))
+  GetClipList(CClipIterator&) const override;
 #if !defined(CAMLINK_HOST_ADAPTS_SHOT_PAIR)
   I3DPair* Get3DPair() const override;
 #endif
@@ -60,6 +66,22 @@ class HostTableTest(unittest.TestCase):
         self.assertIn("| `ShotPair` | `(const CShot&)` | `I3DPair*` | "
                       "`CAMLINK_HOST_ADAPTS_SHOT_PAIR` |", text)
         self.assertIn("- host value CShot must be copied by the caller", text)
+
+    def test_a_result_the_library_takes_in_several_types_is_explained(self):
+        text = self.table(CONTRACT)
+        self.assertIn("| `CTimecode` | `GetDropFlag` | `BoolOrInteger GetDropFlag()` | always |",
+                      text)
+        self.assertIn("- `BoolOrInteger`: a yes/no answer: bool or any integer type", text)
+        self.assertIn("- `AnyResult`: not used by the library", text)
+        # The probe's member is found behind the macro that gives its result.
+        virtual = host_table.virtual_members(CONTRACT)
+        self.assertEqual(virtual, {("CShot", "GetClipList"), ("CShot", "Get3DPair")})
+
+    def test_a_contract_that_does_not_explain_its_results_stops_it(self):
+        unexplained = "\n".join(line for line in CONTRACT.split("\n")
+                                if not line.startswith("//   "))
+        with self.assertRaises(SystemExit):
+            self.table(unexplained)
 
     def test_a_check_it_cannot_place_stops_it(self):
         broken = CONTRACT + "CAMLINK_HOST_OPERATION(Odd, CClip, Odd, int);\n"

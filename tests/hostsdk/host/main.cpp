@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "camlink/link_if.h"
 #include "camlink/link_mgr.h"
 #include "camlink_host_sdk.h"
 #include "records.h"
@@ -130,6 +131,50 @@ void SyncData(CLinkMgr& mgr) {
   Check(mgr.GetSyncPbShotInfo(empty, info) == -2, "a shot without clips has no data");
 }
 
+#if defined(TESTSDK_FREE)
+// An SDK that answers yes/no questions with ints (the pair's answers are 1,
+// 2, 0, 0, 1, -1, 0 in the order of the queries below), fills a list only
+// once and keeps its lists from being copied or turned round.
+void IntAnswers(CLinkMgr& mgr) {
+  testsdk::Card card(0);
+  testsdk::ShotRecord record;
+  record.pair.reset(new testsdk::PairRecord);
+  record.pair->right = {&card.Add("R101", 10), &card.Add("R102", 20), &card.Add("R103", 30)};
+  CShot shot;
+  shot.Set(&record);
+  CLinkIF queries;
+  Check(queries.IsLRCorrectShot(shot), "1 is yes");
+  Check(queries.IsPairCompleteShot(shot), "2 is yes");
+  Check(!queries.IsConcludedOneSide(shot) && !queries.IsError(shot), "0 is no");
+  Check(queries.IsValidVersion(shot) && queries.IsPlayable3DShot(shot), "1 and -1 are yes");
+  Check(!queries.CanSalvage(shot), "0 is no again");
+  Check(queries.GetClipNum(shot) == 3, "no own clips and three right-eye clips");
+  q7_middle_clip_manager::CClipIterator clips;
+  Check(queries.GetClipList(shot, clips, LK_CLIPLIST_AUTO) == 0 && clips.Count() == 3,
+        "a shot without own clips lists its right-eye clips");
+
+  // The search asks for the standard order turned round: of two clips of one
+  // name, the one found later.
+  card.Add("S200", 200);
+  card.Add("S200", 250);
+  q7_middle_clip_manager::CRoot* roots[2] = {&card, nullptr};
+  CClip clip;
+  std::string name = "S200";
+  unsigned long duration = 0;
+  Check(mgr.SearchClip(roots, clip, 0, name, 0xFFFFFFFFUL) && clip.GetDuration(duration) == 0 &&
+            duration == 250,
+        "the search finds the later of two clips of one name");
+  name = "S999";
+  CClip none;
+  Check(!mgr.SearchClip(roots, none, 0, name, 0xFFFFFFFFUL), "the search finds no other name");
+
+  // Every line reached the int-line logger with its source line.
+  const std::vector<int>& numbers = COutputLog::GetInstance()->LineNumbers();
+  Check(!numbers.empty(), "lines were logged");
+  for (int number : numbers) Check(number > 0, "a line number reaches the logger");
+}
+#endif
+
 }  // namespace
 
 int main() {
@@ -141,6 +186,9 @@ int main() {
   Master(*mgr, dir);
   Slave(*mgr);
   SyncData(*mgr);
+#if defined(TESTSDK_FREE)
+  IntAnswers(*mgr);
+#endif
   for (const char* name : {"Cmd_PL", "Cmd_ChkClip"}) {
     unlink((std::string(dir) + "/" + name).c_str());
   }

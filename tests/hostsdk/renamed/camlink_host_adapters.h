@@ -10,6 +10,7 @@
 #include "sdk/camlink_host_adapters.h"
 
 #define CAMLINK_HOST_ADAPTS_CLIP_LIST
+#define CAMLINK_HOST_ADAPTS_CLIP_LAST
 #define CAMLINK_HOST_ADAPTS_CLIP_HANDLE
 #define CAMLINK_HOST_ADAPTS_SHOT_PAIR
 #define CAMLINK_HOST_ADAPTS_SHOT_MANAGER
@@ -26,7 +27,11 @@ inline void ListNext(ClipList& list) { list.Step(); }
 inline bool ListAtEnd(const ClipList& list) { return list.PastLast(); }
 inline IClip* ListCurrent(const ClipList& list) { return list.Here(); }
 inline bool ListEmpty(const ClipList& list) { return list.HoldsNone(); }
-inline void ListReverse(ClipList& list) { list.TurnRound(); }
+// This list turns round in place: its last clip is then its current one.
+inline IClip* ListLast(ClipList& list) {
+  list.TurnRound();
+  return list.Here();
+}
 
 inline int HandleFill(IClip& handle, CClip& clip) { return handle.FillClip(clip); }
 inline int HandleName(IClip& handle, std::string& name) { return handle.Title(name); }
