@@ -156,13 +156,22 @@ class GateTest : public RemoteLinkTest {
   }
   // The master's proof, the slave's ready and the clock: the control
   // stream then waits for its link.
-  void Prove(const HandMaster& m) {
+  void Prove(const HandMaster& m, const std::string& clock = "0") {
     ASSERT_EQ(SendMessage(m.fd, {"proof", ProofOf(m.key, m.Proof("master"))}, 1000), WireResult::kOk);
     Message ready;
     ASSERT_EQ(ReceiveMessage(m.fd, ready, 10000, 1000), WireResult::kOk);
     ASSERT_EQ(ready.size(), 2u);
     ASSERT_EQ(ready[0], "ready");
-    ASSERT_EQ(SendMessage(m.fd, {"clock", "0"}, 1000), WireResult::kOk);
+    ASSERT_EQ(SendMessage(m.fd, {"clock", clock}, 1000), WireResult::kOk);
+  }
+  // The refusal told on `fd`, which is then closed, and counted for `reason`.
+  void ExpectRefused(int fd, const char* reason) {
+    Message answer;
+    EXPECT_EQ(ReceiveMessage(fd, answer, 10000, 1000), WireResult::kOk);
+    EXPECT_EQ(answer.empty() ? "" : answer[0], "refused");
+    close(fd);
+    std::string why = NextRefusal();
+    EXPECT_NE(why.find(reason), std::string::npos) << why;
   }
   std::unique_ptr<MasterGate> m_gate;
 };
@@ -357,29 +366,15 @@ TEST_F(GateTest, OnlyAProofOfThisChallengeHolds) {
     HandMaster m = Hello("3d", first.masterNonce);
     EXPECT_NE(m.slaveNonce, first.slaveNonce);
     ASSERT_EQ(SendMessage(m.fd, {"proof", c.proof(m)}, 1000), WireResult::kOk);
-    Message answer;
-    ASSERT_EQ(ReceiveMessage(m.fd, answer, 10000, 1000), WireResult::kOk);
-    EXPECT_EQ(answer[0], "refused");
-    close(m.fd);
-    std::string why = NextRefusal();
-    EXPECT_NE(why.find("proof that does not hold"), std::string::npos) << why;
+    ExpectRefused(m.fd, "proof that does not hold");
   }
 }
 
 // A master's clock beyond the bound, sent after a good handshake: refused.
 TEST_F(GateTest, ClockBeyondTheBoundIsRefused) {
   HandMaster m = Hello("3d");
-  ASSERT_EQ(SendMessage(m.fd, {"proof", ProofOf(m.key, m.Proof("master"))}, 1000), WireResult::kOk);
-  Message ready;
-  ASSERT_EQ(ReceiveMessage(m.fd, ready, 1000, 1000), WireResult::kOk);
-  ASSERT_EQ(ready.size(), 2u);
-  ASSERT_EQ(SendMessage(m.fd, {"clock", "9223372036854775807"}, 1000), WireResult::kOk);
-  Message answer;
-  ASSERT_EQ(ReceiveMessage(m.fd, answer, 1000, 1000), WireResult::kOk);
-  EXPECT_EQ(answer[0], "refused");
-  close(m.fd);
-  std::string why = NextRefusal();
-  EXPECT_NE(why.find("clock message is malformed"), std::string::npos) << why;
+  Prove(m, "9223372036854775807");
+  ExpectRefused(m.fd, "clock message is malformed");
 }
 
 // Idle connections, more of them than the gate holds at once, do not delay

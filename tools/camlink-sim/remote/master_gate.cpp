@@ -382,9 +382,7 @@ bool MasterGate::OnMessage(size_t index, const Message& m) {
         return false;
       }
       p.clockDeltaNs = delta;
-      p.stage = Stage::kAwaitLink;
-      p.deadlineNs = NowNs() + int64_t(m_timeouts.handshakeMs) * 1000000;
-      return true;
+      return AnswerAndAwait(p, {}, Stage::kAwaitLink);
     }
     case Stage::kAwaitLink:
       break;
@@ -427,11 +425,15 @@ bool MasterGate::OnFirst(Pending& p, const Message& m) {
   // The slave proves itself first: a master learns at once whether it
   // talks to the slave it knows, and shows its own proof only then.
   std::string proof = ProofOf(m_key, {"slave", p.purpose, p.masterNonce, p.slaveNonce});
-  if (!SendNow(p.fd, {"challenge", p.slaveNonce, proof})) {
+  return AnswerAndAwait(p, {"challenge", p.slaveNonce, proof}, Stage::kProof);
+}
+
+bool MasterGate::AnswerAndAwait(Pending& p, const Message& answer, Stage next) {
+  if (!answer.empty() && !SendNow(p.fd, answer)) {
     Refuse(p, "the master went away during the handshake", false);
     return false;
   }
-  p.stage = Stage::kProof;
+  p.stage = next;
   p.deadlineNs = NowNs() + int64_t(m_timeouts.handshakeMs) * 1000000;
   return true;
 }
@@ -450,13 +452,7 @@ bool MasterGate::OnProof(Pending& p, const Message& m) {
     return false;
   }
   p.linkProof = ProofOf(m_key, {"link", p.purpose, p.masterNonce, p.slaveNonce});
-  if (!SendNow(p.fd, {"ready", std::to_string(NowNs())})) {
-    Refuse(p, "the master went away during the handshake", false);
-    return false;
-  }
-  p.stage = Stage::kClock;
-  p.deadlineNs = NowNs() + int64_t(m_timeouts.handshakeMs) * 1000000;
-  return true;
+  return AnswerAndAwait(p, {"ready", std::to_string(NowNs())}, Stage::kClock);
 }
 
 bool MasterGate::OnLink(Pending& p, const Message& m) {

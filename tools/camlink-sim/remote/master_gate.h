@@ -103,6 +103,9 @@ class MasterGate {
   bool OnFirst(Pending& p, const Message& message);
   bool OnProof(Pending& p, const Message& message);
   bool OnLink(Pending& p, const Message& message);
+  // Sends `answer` (unless empty) and moves `p` on to `next`, on a fresh
+  // deadline; false, the connection refused, when the master went away.
+  bool AnswerAndAwait(Pending& p, const Message& answer, Stage next);
   void Refuse(Pending& p, const std::string& why, bool tell);
   void Count(const std::string& why, const std::string& source);
   void Post(Event event);
