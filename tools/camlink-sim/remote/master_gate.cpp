@@ -162,9 +162,9 @@ void MasterGate::Stop() {
   }
 }
 
-void MasterGate::Post(Event event) {
+void MasterGate::Post(const Event& event) {
   std::lock_guard<std::mutex> lock(m_mutex);
-  m_events.push_back(std::move(event));
+  m_events.push_back(event);
   m_posted.notify_all();
 }
 
@@ -201,7 +201,7 @@ MasterAsks MasterGate::Next(int timeoutMs, ScenarioStart& start, std::string& er
     error = m_stop ? "the gate stopped" : "no master came within " + Seconds(timeoutMs);
     return MasterAsks::kNobody;
   }
-  Event event = std::move(m_events.front());
+  Event event = m_events.front();
   m_events.pop_front();
   start = event.start;
   error.clear();
@@ -307,6 +307,7 @@ bool MasterGate::MakeRoom(const std::string& source) {
       oldest = it;
     }
   }
+  if (oldest == m_pending.end()) return false;
   Refuse(*oldest,
          from == source ? "too many connections at once from one address: its oldest unproven one was dropped"
                         : "the gate was full: the oldest unproven connection of the address holding the most "

@@ -108,7 +108,7 @@ class MasterGate {
   bool AnswerAndAwait(Pending& p, const Message& answer, Stage next);
   void Refuse(Pending& p, const std::string& why, bool tell);
   void Count(const std::string& why, const std::string& source);
-  void Post(Event event);
+  void Post(const Event& event);
 
   int m_listenFd;
   ProofKey m_key;
