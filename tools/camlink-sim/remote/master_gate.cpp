@@ -84,12 +84,14 @@ bool KnownMode(const std::string& mode) { return mode == "3d" || mode == "syncpb
 std::string RefusalSummary(const RefusalTally& tally) {
   std::vector<std::pair<size_t, std::string>> reasons;
   for (const auto& r : tally.byReason) reasons.emplace_back(r.second, r.first);
-  std::sort(reasons.begin(), reasons.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  std::stable_sort(reasons.begin(), reasons.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
   std::string text = "refused " + std::to_string(tally.total) + " connection" + (tally.total == 1 ? "" : "s") + ": ";
   for (size_t i = 0; i < reasons.size() && i < kReasonsShown; ++i) {
     text += (i > 0 ? "; " : "") + std::to_string(reasons[i].first) + " " + reasons[i].second;
   }
-  if (reasons.size() > kReasonsShown) text += "; and " + std::to_string(reasons.size() - kReasonsShown) + " more reasons";
+  if (reasons.size() > kReasonsShown) {
+    text += "; and " + std::to_string(reasons.size() - kReasonsShown) + " more reasons";
+  }
   auto most = std::max_element(tally.bySource.begin(), tally.bySource.end(),
                                [](const auto& a, const auto& b) { return a.second < b.second; });
   if (most != tally.bySource.end()) {

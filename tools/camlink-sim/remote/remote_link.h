@@ -5,9 +5,11 @@
 // program (slave_program.h) listens, lets each connection through its door
 // (master_gate.h) only when it proves the run's secret (run_secret.h,
 // link_proof.h), and starts a fresh camera per scenario; the master
-// program's side (remote_master.h, master_handshake.cpp) drives it. TCP streams and their time bounds are in net_link.h; what a
-// camera program takes from the network is filtered by control_gate.h;
-// the handshake and the relay of control messages are here.
+// program's side (remote_master.h, master_handshake.cpp) drives it. TCP
+// streams and their time bounds are in net_link.h; what a camera program
+// takes from the network is filtered by control_gate.h; the relay of
+// control messages is here, the master's side of the handshake in
+// master_handshake.cpp.
 //
 // The two camera programs of a run across two machines. For every scenario
 // the master program opens two connections to the slave program: the
@@ -16,9 +18,9 @@
 // cameras carry their files. A short handshake on the control stream has
 // each side prove the secret to the other over fresh nonces (the slave
 // first), names the scenario's mode and measures the difference of the two
-// clocks; the link stream joins with a proof bound to the same nonces. The slave program starts
-// a fresh camera for each scenario and passes control messages on to it only
-// once they pass the control gate.
+// clocks; the link stream joins with a proof bound to the same nonces. The
+// slave program starts a fresh camera for each scenario and passes control
+// messages on to it only once they pass the control gate.
 
 #include <stdint.h>
 
