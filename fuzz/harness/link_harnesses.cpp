@@ -212,17 +212,18 @@ void FuzzHandshake(const uint8_t* data, size_t size) {
   WriteAll(control, controlBytes.substr(0, mark));
   std::string purpose, masterNonce, slaveNonce;
   bool proven = false;
-  if (mark != std::string::npos) {
-    // The challenge is answered as a master that knows the secret would.
+  // The challenge is answered as a master that knows the secret would; it
+  // is waited for only when what came before the mark asks for one.
+  if (mark != std::string::npos && Asked(controlBytes.substr(0, mark), purpose, masterNonce)) {
     Message challenge = AnswerOn(control);
-    if (challenge.size() == 3 && challenge[0] == "challenge" && Asked(controlBytes, purpose, masterNonce)) {
+    if (challenge.size() == 3 && challenge[0] == "challenge") {
       slaveNonce = challenge[1];
       FUZZ_EXPECT("handshake", challenge[2] == camsim::ProofOf(key, {"slave", purpose, masterNonce, slaveNonce}));
       WriteAll(control, Encoded({"proof", camsim::ProofOf(key, {"master", purpose, masterNonce, slaveNonce})}));
       proven = true;
     }
-    WriteAll(control, controlBytes.substr(mark + sizeof(kProofMark) - 1));
   }
+  if (mark != std::string::npos) WriteAll(control, controlBytes.substr(mark + sizeof(kProofMark) - 1));
   // The gate sees the end of what was sent, unless it waits no more for it.
   shutdown(control, SHUT_WR);
   AnswerOn(control);
