@@ -63,9 +63,13 @@ else
   echo "twohost: both cameras run over the loopback"
 fi
 
-# The slave takes a free port and tells it, and the secret it made.
-"${in_slave[@]}" "${emulator[@]}" "$slave_sim" --camera slave --listen "$slave_address:0" "${seal[@]}" \
-  >"$work/slave.log" 2>&1 &
+# One secret for both, in a file only this user may read ($work is 0700):
+# neither program prints it, so neither log holds it.
+(umask 077 && od -An -tx1 -N16 /dev/urandom | tr -d ' \n' >"$work/secret")
+
+# The slave takes a free port and tells it.
+"${in_slave[@]}" "${emulator[@]}" "$slave_sim" --camera slave --listen "$slave_address:0" \
+  --secret-file "$work/secret" "${seal[@]}" >"$work/slave.log" 2>&1 &
 slave_pid=$!
 port=
 for _ in $(seq 600); do
@@ -80,9 +84,8 @@ if [ -z "$port" ]; then
   exit 1
 fi
 
-secret=$(sed -n 's/^slave camera: secret \([0-9a-f]*\) .*/\1/p' "$work/slave.log")
 master_status=0
-CAMLINK_SIM_SECRET=$secret "${in_master[@]}" "$master_sim" --camera master --connect "$slave_address:$port" \
+"${in_master[@]}" "$master_sim" --camera master --connect "$slave_address:$port" --secret-file "$work/secret" \
   "${scenarios[@]}" "${seal[@]}" \
   >"$work/master.log" 2>&1 || master_status=$?
 slave_status=0

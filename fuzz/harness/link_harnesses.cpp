@@ -2,15 +2,20 @@
 // the wire parser, the slave program's gate (the handshake), and the host
 // actions behind the control gate. What must hold whatever the other side
 // sends: the two readers of the wire agree, nothing is allocated beyond the
-// limits, no connection without the secret and the run token starts a
-// scenario, and every host action answers without a fault.
+// limits, no connection that has not proven the secret to its own
+// challenge starts a scenario or ends the program, a flood of held
+// connections is met by dropping some, and every host action answers
+// without a fault.
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <stdlib.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <deque>
 #include <memory>
 #include <string>
 
@@ -19,6 +24,7 @@
 #include "harness/support.h"
 #include "host/camera_host.h"
 #include "remote/control_gate.h"
+#include "remote/link_proof.h"
 #include "remote/master_gate.h"
 #include "remote/net_link.h"
 #include "remote/remote_link.h"
@@ -29,8 +35,15 @@ namespace {
 
 using camsim::Message;
 
-const char kSecret[] = "fuzz-secret-0123456789abcdef";
-const char kTokenMark[] = "@TOKEN@";
+const char kSecret[] = "fuzz-secret-0123456789abcdef0123";
+const char kProofMark[] = "@PROOF@";
+const char kLinkMark[] = "@LINK@";
+
+std::string Encoded(const Message& message) {
+  std::string bytes;
+  camsim::EncodeMessage(message, bytes);
+  return bytes;
+}
 
 // Writes all of `bytes` if the socket takes them at once.
 bool WriteAll(int fd, const std::string& bytes) {
@@ -108,7 +121,8 @@ struct GateUnderTest {
     if (listenFd < 0) abort();
     at = camsim::Endpoint{"127.0.0.1", std::to_string(camsim::BoundPort(listenFd))};
     camsim::NetTimeouts timeouts;
-    timeouts.handshakeMs = 300;
+    // Long enough that held connections pile up past what the gate holds.
+    timeouts.handshakeMs = 2000;
     gate.reset(new camsim::MasterGate(listenFd, kSecret, timeouts));
     if (!gate->Start(error)) abort();
   }
@@ -119,9 +133,39 @@ GateUnderTest& Gate() {
   return *gate;
 }
 
-int Connect() {
-  std::string error;
-  return camsim::ConnectWithin(Gate().at, 2000, error);
+// A connection to the gate from the loopback address 127.0.0.`host`; -1
+// when none could be made.
+int ConnectFrom(int host) {
+  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  sockaddr_in from = {}, to = {};
+  from.sin_family = to.sin_family = AF_INET;
+  from.sin_addr.s_addr = htonl((127u << 24) | static_cast<uint32_t>(host));
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  to.sin_port = htons(static_cast<uint16_t>(std::stoi(Gate().at.port)));
+  if (bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof(from)) != 0 ||
+      connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof(to)) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Connections held open from one input to the next, more of them than the
+// gate holds at once: it has to drop some, by address.
+const size_t kHeldConnections = camsim::MasterGate::kMaxPending + 8;
+std::deque<int>& Held() {
+  static std::deque<int>* held = new std::deque<int>();
+  return *held;
+}
+
+void Hold(int fd) {
+  if (fd < 0) return;
+  Held().push_back(fd);
+  if (Held().size() > kHeldConnections) {
+    close(Held().front());
+    Held().pop_front();
+  }
 }
 
 // Reads from `fd` until a whole message came or the stream ended (within a
@@ -132,32 +176,63 @@ Message AnswerOn(int fd) {
   return answer;
 }
 
+// What the master's first message asks for, "" when it is no hello or bye:
+// the purpose and the master's nonce that the proofs are made of.
+bool Asked(const std::string& bytes, std::string& purpose, std::string& nonce) {
+  Message first;
+  size_t used = 0;
+  if (camsim::ParseMessage(bytes.data(), bytes.size(), first, used) != camsim::ParseResult::kMessage) return false;
+  if (first.size() == 4 && first[1] == "hello") purpose = "hello " + first[2];
+  if (first.size() == 3 && first[1] == "bye") purpose = "bye";
+  nonce = first.empty() ? "" : first.back();
+  return !purpose.empty();
+}
+
 }  // namespace
 
-// Input: a control stream and a link stream, split at the first byte's
-// count (of the rest, in 1/256ths); "@TOKEN@" in the link stream stands for
-// the run token the gate gave the control stream.
+// Input: the split byte, the held byte, then a control stream and a link
+// stream, split at the first byte's count (of the rest, in 1/256ths). The
+// held byte's low four bits are how many idle connections this input adds
+// to those held open, from the address 127.0.0.(1 + its next two bits); its
+// control and link streams come from that address too. "@PROOF@" in the
+// control stream stands for the whole proof message a master would send to
+// the slave's challenge, "@LINK@" in the link stream for the link's.
 void FuzzHandshake(const uint8_t* data, size_t size) {
-  if (size == 0) return;
-  std::string rest(reinterpret_cast<const char*>(data) + 1, size - 1);
+  if (size < 2) return;
+  std::string rest(reinterpret_cast<const char*>(data) + 2, size - 2);
   size_t split = rest.size() * data[0] / 256;
   std::string controlBytes = rest.substr(0, split), linkBytes = rest.substr(split);
+  int source = 1 + ((data[1] >> 4) & 3);
   GateUnderTest& g = Gate();
-  int control = Connect();
+  for (int i = 0; i < (data[1] & 15); ++i) Hold(ConnectFrom(source));
+  const camsim::ProofKey key = camsim::DeriveProofKey(kSecret);
+  int control = ConnectFrom(source);
   if (control < 0) return;
-  WriteAll(control, controlBytes);
+  size_t mark = controlBytes.find(kProofMark);
+  WriteAll(control, controlBytes.substr(0, mark));
+  std::string purpose, masterNonce, slaveNonce;
+  bool proven = false;
+  // The challenge is answered as a master that knows the secret would; it
+  // is waited for only when what came before the mark asks for one.
+  if (mark != std::string::npos && Asked(controlBytes.substr(0, mark), purpose, masterNonce)) {
+    Message challenge = AnswerOn(control);
+    if (challenge.size() == 3 && challenge[0] == "challenge") {
+      slaveNonce = challenge[1];
+      FUZZ_EXPECT("handshake", challenge[2] == camsim::ProofOf(key, {"slave", purpose, masterNonce, slaveNonce}));
+      WriteAll(control, Encoded({"proof", camsim::ProofOf(key, {"master", purpose, masterNonce, slaveNonce})}));
+      proven = true;
+    }
+  }
+  if (mark != std::string::npos) WriteAll(control, controlBytes.substr(mark + sizeof(kProofMark) - 1));
   // The gate sees the end of what was sent, unless it waits no more for it.
   shutdown(control, SHUT_WR);
-  Message answer = AnswerOn(control);
-  std::string token;
-  if (answer.size() == 3 && answer[0] == "ready") {
-    FUZZ_EXPECT("handshake", controlBytes.find(kSecret) != std::string::npos);
-    token = answer[2];
+  AnswerOn(control);
+  size_t linkMark = linkBytes.find(kLinkMark);
+  if (linkMark != std::string::npos) {
+    std::string proof = proven ? camsim::ProofOf(key, {"link", purpose, masterNonce, slaveNonce}) : "";
+    linkBytes.replace(linkMark, sizeof(kLinkMark) - 1, Encoded({"camlink-sim", "link", proof}));
   }
-  for (size_t mark; !token.empty() && (mark = linkBytes.find(kTokenMark)) != std::string::npos;) {
-    linkBytes.replace(mark, sizeof(kTokenMark) - 1, token);
-  }
-  int link = Connect();
+  int link = ConnectFrom(source);
   if (link >= 0) {
     WriteAll(link, linkBytes);
     shutdown(link, SHUT_WR);
@@ -169,15 +244,15 @@ void FuzzHandshake(const uint8_t* data, size_t size) {
     camsim::MasterAsks asks = g.gate->Next(i < 2 ? 50 : 0, start, error);
     if (asks == camsim::MasterAsks::kNobody) break;
     if (asks == camsim::MasterAsks::kScenario) {
-      // Only the token the gate gave to a control stream that showed the
-      // secret binds a link stream to it.
-      FUZZ_EXPECT("handshake", !token.empty() && linkBytes.find(token) != std::string::npos);
+      // Only a control stream that proved the secret to its own challenge,
+      // and a link stream with the proof of that same handshake, start one.
+      FUZZ_EXPECT("handshake", proven && purpose != "bye" && linkMark != std::string::npos);
       FUZZ_EXPECT("handshake", start.controlFd >= 0 && start.linkFd >= 0);
       close(start.controlFd);
       close(start.linkFd);
     }
     if (asks == camsim::MasterAsks::kGoodbye) {
-      FUZZ_EXPECT("handshake", (controlBytes + linkBytes).find(kSecret) != std::string::npos);
+      FUZZ_EXPECT("handshake", proven && purpose == "bye");
     }
   }
   close(control);
@@ -233,26 +308,20 @@ void FuzzHostActions(const uint8_t* data, size_t size) {
   if (link >= 0) close(link);
 }
 
-namespace {
-
-std::string Encoded(const Message& message) {
-  std::string bytes;
-  camsim::EncodeMessage(message, bytes);
-  return bytes;
-}
-
-}  // namespace
-
 void GenerateLinkSeeds(const SeedSink& emit) {
   emit("wire", "file-frame", Encoded({"file", "Cmd_Del", "[CMD] Cmd_Del\n[PARAM] 1 R003 900 1\n", "123"}));
   emit("wire", "two-messages", Encoded({"call", "1", "Role"}) + Encoded({"quit"}));
   emit("wire", "empty", Encoded({}));
-  std::string hello = Encoded({"camlink-sim", "hello", "3d", "100", kSecret}) + Encoded({"clock", "-5"});
-  std::string link = Encoded({"camlink-sim", "link", kTokenMark});
+  const std::string nonce = "00112233445566778899aabbccddeeff";
+  std::string hello = Encoded({"camlink-sim", "hello", "3d", nonce}) + kProofMark + Encoded({"clock", "-5"});
+  std::string link = kLinkMark;
   emit("handshake", "master", std::string(1, static_cast<char>(hello.size() * 256 / (hello.size() + link.size()) + 1)) +
-                                  hello + link);
-  emit("handshake", "goodbye", std::string(1, '\xff') + Encoded({"camlink-sim", "bye", kSecret}));
-  emit("handshake", "stranger-link", std::string(1, '\0') + Encoded({"camlink-sim", "link", "guess"}));
+                                  std::string(1, '\0') + hello + link);
+  emit("handshake", "goodbye", std::string("\xff\0", 2) + Encoded({"camlink-sim", "bye", nonce}) + kProofMark);
+  emit("handshake", "stranger-link", std::string("\0\0", 2) + Encoded({"camlink-sim", "link", "guess"}));
+  // Idle connections from one address while a master comes from another.
+  emit("handshake", "flood", std::string(1, static_cast<char>(hello.size() * 256 / (hello.size() + link.size()) + 1)) +
+                                 std::string(1, '\x1f') + hello + link);
   struct Seed {
     const char* name;
     char role;

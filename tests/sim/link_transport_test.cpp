@@ -215,7 +215,8 @@ TEST_F(LinkTransportThreads, ArrivalDoesNotFollowASymbolicLink) {
 
 // What someone planted in the exchange directory under an exchange file's
 // name is neither followed nor waited on: a symbolic link, a FIFO without a
-// reader (which would block an open for writing for ever), a directory.
+// reader (which would block an open for writing for ever), a directory; a
+// hard link to another file is not written through.
 TEST(ExchangeFiles, OnlyPlainFilesAreReadOrWritten) {
   TempDir dir;
   std::string error;
@@ -231,6 +232,8 @@ TEST(ExchangeFiles, OnlyPlainFilesAreReadOrWritten) {
     EXPECT_FALSE(WriteWholeFile(path, "planted"));
     EXPECT_FALSE(ReadWholeFile(path, content));
   }
+  ASSERT_EQ(link(outside.c_str(), (dir.Path() + "/hard").c_str()), 0);
+  EXPECT_FALSE(WriteWholeFile(dir.Path() + "/hard", "planted"));
   EXPECT_EQ(ReadFile(outside), "untouched");
   std::string content;
   ASSERT_TRUE(WriteWholeFile(dir.Path() + "/Cmd_PL", "[CMD] Cmd_PL\n"));

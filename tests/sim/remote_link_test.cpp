@@ -2,18 +2,23 @@
 // that starts a scenario, the control gate, and how a peer that goes away or
 // falls silent ends a scenario with a clear reason instead of a hang.
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "remote/control_gate.h"
+#include "remote/link_proof.h"
 #include "remote/master_gate.h"
 #include "remote/remote_link.h"
 #include "remote/run_secret.h"
@@ -71,6 +76,15 @@ class RemoteLinkTest : public ::testing::Test {
 
 const char kSecret[] = "0123456789abcdef0123456789abcdef";
 
+// What a master says and proves, done by hand: the test plays every part of
+// the handshake that a real master would, and any of them wrongly.
+struct HandMaster {
+  int fd = -1;
+  std::string purpose, masterNonce, slaveNonce;
+  ProofKey key = DeriveProofKey(kSecret);
+  Message Proof(const char* who) const { return {who, purpose, masterNonce, slaveNonce}; }
+};
+
 // The slave program's gate on the listening socket, with short bounds.
 class GateTest : public RemoteLinkTest {
  protected:
@@ -86,26 +100,25 @@ class GateTest : public RemoteLinkTest {
   }
   // Short bounds, so that idle and silent connections show within the test.
   virtual NetTimeouts GateBounds() const { return Quick(); }
-  // The next thing the gate posts that is not a refusal; refusals are kept.
-  // The bound only ends a wait that would hang.
+  // The next thing a master asks. The bound only ends a wait that would hang.
   MasterAsks NextAsk(ScenarioStart& start, int timeoutMs = 60000) {
-    int64_t deadline = NowNs() + int64_t(timeoutMs) * kMs;
-    for (;;) {
-      std::string error;
-      int left = static_cast<int>(std::max<int64_t>(0, (deadline - NowNs()) / kMs));
-      MasterAsks asks = m_gate->Next(left, start, error);
-      if (asks != MasterAsks::kRefused) return asks;
-      m_refusals.push_back(error);
-    }
+    std::string error;
+    return m_gate->Next(timeoutMs, start, error);
   }
-  // Waits for the gate's next refusal, however long a loaded machine takes
-  // to post it; a master's ask that comes first is a failure.
+  // Waits for the gate to count a refusal, however long a loaded machine
+  // takes; the tally of what it counted.
+  RefusalTally NextRefusals() {
+    for (int i = 0; i < 6000; ++i) {
+      RefusalTally tally = m_gate->TakeRefusals();
+      if (tally.total > 0) return tally;
+      usleep(10000);
+    }
+    ADD_FAILURE() << "no refusal came";
+    return RefusalTally();
+  }
   std::string NextRefusal() {
-    ScenarioStart start;
-    std::string why;
-    MasterAsks asks = m_gate->Next(60000, start, why);
-    EXPECT_EQ(asks, MasterAsks::kRefused) << "no refusal came";
-    return why;
+    RefusalTally tally = NextRefusals();
+    return tally.byReason.empty() ? "" : tally.byReason.begin()->first;
   }
   // A connection that sends `first` (when not empty) and reads the answer.
   Message Stranger(const Message& first, bool closeAfter = true) {
@@ -118,8 +131,49 @@ class GateTest : public RemoteLinkTest {
     if (closeAfter) close(fd);
     return answer;
   }
+  // A hello in `mode` ("3d", "syncpb"), answered with the slave's challenge,
+  // whose proof must hold. The master's nonce is `nonce` when given.
+  HandMaster Hello(const std::string& mode, const std::string& nonce = "") {
+    HandMaster m;
+    std::string error;
+    m.fd = ConnectWithin(m_at, 1000, error);
+    EXPECT_GE(m.fd, 0) << error;
+    m.purpose = "hello " + mode;
+    m.masterNonce = nonce;
+    if (m.masterNonce.empty()) {
+      EXPECT_TRUE(NewNonce(m.masterNonce, error)) << error;
+    }
+    EXPECT_EQ(SendMessage(m.fd, {"camlink-sim", "hello", mode, m.masterNonce}, 1000), WireResult::kOk);
+    Message challenge;
+    EXPECT_EQ(ReceiveMessage(m.fd, challenge, 10000, 1000), WireResult::kOk);
+    if (challenge.size() == 3 && challenge[0] == "challenge") {
+      m.slaveNonce = challenge[1];
+      EXPECT_EQ(challenge[2], ProofOf(m.key, m.Proof("slave")));
+    } else {
+      ADD_FAILURE() << "no challenge: " << (challenge.empty() ? "nothing" : challenge[0]);
+    }
+    return m;
+  }
+  // The master's proof, the slave's ready and the clock: the control
+  // stream then waits for its link.
+  void Prove(const HandMaster& m, const std::string& clock = "0") {
+    ASSERT_EQ(SendMessage(m.fd, {"proof", ProofOf(m.key, m.Proof("master"))}, 1000), WireResult::kOk);
+    Message ready;
+    ASSERT_EQ(ReceiveMessage(m.fd, ready, 10000, 1000), WireResult::kOk);
+    ASSERT_EQ(ready.size(), 2u);
+    ASSERT_EQ(ready[0], "ready");
+    ASSERT_EQ(SendMessage(m.fd, {"clock", clock}, 1000), WireResult::kOk);
+  }
+  // The refusal told on `fd`, which is then closed, and counted for `reason`.
+  void ExpectRefused(int fd, const char* reason) {
+    Message answer;
+    EXPECT_EQ(ReceiveMessage(fd, answer, 10000, 1000), WireResult::kOk);
+    EXPECT_EQ(answer.empty() ? "" : answer[0], "refused");
+    close(fd);
+    std::string why = NextRefusal();
+    EXPECT_NE(why.find(reason), std::string::npos) << why;
+  }
   std::unique_ptr<MasterGate> m_gate;
-  std::vector<std::string> m_refusals;
 };
 
 // A gate whose handshake has the program's own bounds: for the success paths,
@@ -151,7 +205,8 @@ TEST_F(PatientGateTest, HandshakeOpensBothStreamsAndMeasuresTheClocks) {
 
   SayGoodbye(m_at, kSecret, Patient());
   EXPECT_EQ(NextAsk(start), MasterAsks::kGoodbye);
-  EXPECT_TRUE(m_refusals.empty()) << m_refusals[0];
+  RefusalTally refused = m_gate->TakeRefusals();
+  EXPECT_EQ(refused.total, 0u) << RefusalSummary(refused);
 }
 
 // What the master sends right after the handshake stays in the stream for
@@ -172,9 +227,24 @@ TEST_F(PatientGateTest, BytesAfterTheHandshakeReachTheScenario) {
   for (int fd : {control, link, start.controlFd, start.linkFd}) close(fd);
 }
 
-// The master's side: a slave program that never answers, goes away, refuses
-// or is not there fails the scenario's start within the bounds, saying why.
+// The master's side: a slave program that never answers, goes away, refuses,
+// does not prove the secret or is not there fails the scenario's start
+// within the bounds, saying why; one that only cut the handshake to make
+// room is tried again. Each case has a listening socket of its own.
 TEST_F(RemoteLinkTest, MasterGivesUpOnASlaveProgramThatDoesNotFollow) {
+  const ProofKey key = DeriveProofKey(kSecret);
+  // A challenge to the master's hello, with a proof that holds or not.
+  auto challenge = [key](int fd, bool trueProof) {
+    Message hello;
+    if (ReceiveMessage(fd, hello, 1000, 1000) != WireResult::kOk || hello.size() != 4) return std::string();
+    std::string nonce = "00112233445566778899aabbccddeeff";
+    std::string proof = ProofOf(key, {"slave", "hello " + hello[2], hello[3], nonce});
+    SendMessage(fd, {"challenge", nonce, trueProof ? proof : std::string(64, '0')}, 1000);
+    Message next;
+    ReceiveMessage(fd, next, 1000, 1000);
+    return next.empty() ? std::string("nothing") : next[0];
+  };
+  std::string impostorHeard;
   struct Case {
     const char* what;
     std::function<void(int)> slave;
@@ -182,18 +252,24 @@ TEST_F(RemoteLinkTest, MasterGivesUpOnASlaveProgramThatDoesNotFollow) {
   };
   const Case cases[] = {
       {"silent", [](int) { usleep(900000); }, "no answer to the hello: timed out"},
-      {"gone", [](int) {}, "no answer to the hello: closed by the other end"},
       {"refusing", [](int fd) { SendMessage(fd, {"refused", "busy"}, 1000); usleep(100000); },
        "refused the scenario: \"busy\""},
       {"babbling", [](int fd) { SendMessage(fd, {"ready", "soon", "t"}, 1000); usleep(100000); },
        "not a handshake"},
-      {"a clock beyond any bound", [](int fd) {
-         SendMessage(fd, {"ready", "-9223372036854775808", "t"}, 1000);
+      {"an impostor", [&](int fd) { impostorHeard = challenge(fd, false); }, "does not prove the secret"},
+      {"a clock beyond any bound", [&](int fd) {
+         challenge(fd, true);
+         SendMessage(fd, {"ready", "-9223372036854775808"}, 1000);
          usleep(100000);
        }, "not a handshake"},
+      {"cutting", [](int fd) {
+         SendMessage(fd, {"refused", "too many connections at once from one address"}, 1000);
+       }, "cut the handshake"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
     std::thread slave = Peer(c.slave);
     int control = -1, link = -1;
     std::string error;
@@ -205,6 +281,8 @@ TEST_F(RemoteLinkTest, MasterGivesUpOnASlaveProgramThatDoesNotFollow) {
     EXPECT_EQ(link, -1);
     slave.join();
   }
+  // The impostor learnt no proof of the master's: the master went away.
+  EXPECT_EQ(impostorHeard, "nothing");
   close(m_listen);
   m_listen = -1;
   int control = -1, link = -1;
@@ -213,9 +291,10 @@ TEST_F(RemoteLinkTest, MasterGivesUpOnASlaveProgramThatDoesNotFollow) {
   EXPECT_NE(error.find("cannot connect"), std::string::npos) << error;
 }
 
-// The slave's side: only a master that shows the secret is served, and only
-// its own link stream joins its run.
+// The slave's side: only a master that proves the secret is served, and
+// only its own link stream joins its run.
 TEST_F(GateTest, OnlyAnAuthenticatedMasterIsServed) {
+  const std::string nonce = "00112233445566778899aabbccddeeff";
   struct Case {
     const char* what;
     Message first;  // empty: says nothing
@@ -225,22 +304,20 @@ TEST_F(GateTest, OnlyAnAuthenticatedMasterIsServed) {
   const Case cases[] = {
       {"silent", {}, "", "said nothing whole within"},
       {"another protocol", {"GET / HTTP/1.0"}, "no master's hello", "no master's hello"},
-      {"a hello without the secret", {"camlink-sim", "hello", "3d", "0"}, "no master's hello",
-       "no master's hello"},
-      {"a hello with a wrong secret", {"camlink-sim", "hello", "3d", "0", "0123456789abcdef0123456789abcdeX"},
-       "not authenticated", "without the secret"},
-      {"a hello with a short secret", {"camlink-sim", "hello", "3d", "0", "0123"}, "not authenticated",
-       "without the secret"},
-      {"an unknown mode", {"camlink-sim", "hello", "4d", "0", kSecret}, "unknown mode", "unknown mode"},
-      {"a clock that is no number", {"camlink-sim", "hello", "3d", "noon", kSecret}, "unknown mode",
-       "unknown mode"},
-      {"a goodbye without the secret", {"camlink-sim", "bye"}, "no master's hello", "no master's hello"},
-      {"a goodbye with a wrong secret", {"camlink-sim", "bye", "guess-guess-guess"}, "without the secret",
-       "without the secret"},
-      {"a link with no run", {"camlink-sim", "link", "0123456789abcdef0123456789abcdef"}, "no run's token",
-       "no run's token"},
-      // Its answer may be lost: the gate closes on unread bytes.
-      {"a huge first message", {"camlink-sim", std::string(100000, 'x')}, "", "more than 2048 bytes"},
+      {"a hello without a nonce", {"camlink-sim", "hello", "3d"}, "no master's hello", "no master's hello"},
+      {"an older master's hello, with the secret", {"camlink-sim", "hello", "3d", "0", kSecret}, "older version",
+       "older version"},
+      {"a short nonce", {"camlink-sim", "hello", "3d", "0123"}, "nonce of a wrong length",
+       "nonce of a wrong length"},
+      {"an unknown mode", {"camlink-sim", "hello", "4d", nonce}, "unknown mode", "unknown mode"},
+      {"a goodbye without a nonce", {"camlink-sim", "bye"}, "no master's hello", "no master's hello"},
+      {"a link with no run", {"camlink-sim", "link", std::string(64, 'a')}, "no run's proof", "no run's proof"},
+      // Refused from its header on: no byte of its parts is read.
+      {"a huge first message", {"camlink-sim", std::string(100000, 'x')}, "more than 2048 bytes",
+       "more than 2048 bytes"},
+      // Whole, and just past the bound: refused all the same.
+      {"a first message of 2049 bytes", {"camlink-sim", "hello", "3d", std::string(2049 - 38, 'a')},
+       "more than 2048 bytes", "more than 2048 bytes"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -262,22 +339,42 @@ TEST_F(GateTest, OnlyAnAuthenticatedMasterIsServed) {
   for (int fd : {control, link, start.controlFd, start.linkFd}) close(fd);
 }
 
-// A master's clock beyond the bound, sent after a good hello: refused.
+// A proof that does not answer this very challenge is refused: a wrong one,
+// one made with another secret, one for another purpose, and a captured
+// exchange replayed (the same master nonce and proof, a new slave nonce).
+TEST_F(GateTest, OnlyAProofOfThisChallengeHolds) {
+  HandMaster first = Hello("3d");
+  Prove(first);
+  close(first.fd);
+  NextRefusals();  // its link never came
+  ProofKey otherKey = DeriveProofKey("fedcba9876543210fedcba9876543210");
+  struct Case {
+    const char* what;
+    std::function<std::string(const HandMaster&)> proof;
+  };
+  const Case cases[] = {
+      {"a guess", [](const HandMaster&) { return std::string(64, '0'); }},
+      {"another secret's", [&](const HandMaster& m) { return ProofOf(otherKey, m.Proof("master")); }},
+      {"the slave's own, sent back", [](const HandMaster& m) { return ProofOf(m.key, m.Proof("slave")); }},
+      {"a goodbye's", [](const HandMaster& m) {
+         return ProofOf(m.key, {"master", "bye", m.masterNonce, m.slaveNonce});
+       }},
+      {"a captured one, replayed", [&](const HandMaster&) { return ProofOf(first.key, first.Proof("master")); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HandMaster m = Hello("3d", first.masterNonce);
+    EXPECT_NE(m.slaveNonce, first.slaveNonce);
+    ASSERT_EQ(SendMessage(m.fd, {"proof", c.proof(m)}, 1000), WireResult::kOk);
+    ExpectRefused(m.fd, "proof that does not hold");
+  }
+}
+
+// A master's clock beyond the bound, sent after a good handshake: refused.
 TEST_F(GateTest, ClockBeyondTheBoundIsRefused) {
-  std::string error;
-  int fd = ConnectWithin(m_at, 1000, error);
-  ASSERT_GE(fd, 0) << error;
-  ASSERT_EQ(SendMessage(fd, {"camlink-sim", "hello", "3d", "0", kSecret}, 1000), WireResult::kOk);
-  Message ready;
-  ASSERT_EQ(ReceiveMessage(fd, ready, 1000, 1000), WireResult::kOk);
-  ASSERT_EQ(ready.size(), 3u);
-  ASSERT_EQ(SendMessage(fd, {"clock", "9223372036854775807"}, 1000), WireResult::kOk);
-  Message answer;
-  ASSERT_EQ(ReceiveMessage(fd, answer, 1000, 1000), WireResult::kOk);
-  EXPECT_EQ(answer[0], "refused");
-  close(fd);
-  std::string why = NextRefusal();
-  EXPECT_NE(why.find("clock message is malformed"), std::string::npos) << why;
+  HandMaster m = Hello("3d");
+  Prove(m, "9223372036854775807");
+  ExpectRefused(m.fd, "clock message is malformed");
 }
 
 // Idle connections, more of them than the gate holds at once, do not delay
@@ -309,34 +406,137 @@ TEST_F(GateTest, IdleConnectionsDoNotDelayAMaster) {
   for (int fd : idle) close(fd);
 }
 
+// A connection to the gate from `source` (another loopback address), left
+// open; -1 when it cannot be made.
+int ConnectFrom(const char* source, const Endpoint& at) {
+  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in from = {}, to = {};
+  from.sin_family = to.sin_family = AF_INET;
+  inet_pton(AF_INET, source, &from.sin_addr);
+  inet_pton(AF_INET, at.host.c_str(), &to.sin_addr);
+  to.sin_port = htons(static_cast<uint16_t>(std::stoi(at.port)));
+  if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof(from)) != 0 ||
+      connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof(to)) != 0) {
+    if (fd >= 0) close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// A flood of connections from one address, each left open, while a master
+// from another address opens its streams, one of them with its first
+// message late: the flood's own connections make room for each other, and
+// the master's are never dropped.
+TEST_F(PatientGateTest, AFloodFromOneAddressDoesNotCutAMasterFromAnother) {
+  std::atomic<bool> flooding{true};
+  std::atomic<size_t> opened{0};
+  std::thread flood([&] {
+    std::vector<int> held;
+    while (flooding || opened < 4 * MasterGate::kMaxPendingPerSource) {
+      int fd = ConnectFrom("127.0.0.2", m_at);
+      if (fd < 0) break;
+      held.push_back(fd);
+      ++opened;
+      // The gate drops the oldest: what it closed is let go here too.
+      if (held.size() > 4 * MasterGate::kMaxPendingPerSource) {
+        close(held.front());
+        held.erase(held.begin());
+      }
+    }
+    for (int fd : held) close(fd);
+  });
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    // A first message that comes late, meanwhile the flood goes on.
+    std::string error;
+    int late = ConnectWithin(m_at, 10000, error);
+    ASSERT_GE(late, 0) << error;
+    size_t before = opened;
+    while (opened < before + 2 * MasterGate::kMaxPendingPerSource) usleep(1000);
+    ASSERT_EQ(SendMessage(late, {"camlink-sim", "hello", "3d", "00112233445566778899aabbccddeeff"}, 1000),
+              WireResult::kOk);
+    Message challenge;
+    ASSERT_EQ(ReceiveMessage(late, challenge, 10000, 1000), WireResult::kOk);
+    EXPECT_EQ(challenge[0], "challenge");
+    close(late);
+    int control = -1, link = -1;
+    ASSERT_TRUE(OpenRemoteSlave(m_at, kSecret, false, Patient(), control, link, error)) << error;
+    ScenarioStart start;
+    EXPECT_EQ(NextAsk(start), MasterAsks::kScenario);
+    for (int fd : {control, link, start.controlFd, start.linkFd}) close(fd);
+  }
+  flooding = false;
+  flood.join();
+  RefusalTally refused = m_gate->TakeRefusals();
+  EXPECT_GE(refused.bySource["127.0.0.2"], 1u) << RefusalSummary(refused);
+  // The late master's connection went away of itself (after its challenge),
+  // three times; nothing else of 127.0.0.1's was refused.
+  EXPECT_EQ(refused.bySource["127.0.0.1"], 3u) << RefusalSummary(refused);
+}
+
 // A third party that connects between the master's two streams, claiming to
 // be the link, is refused; the master's own link joins the run.
 TEST_F(GateTest, LinkStreamIsBoundToItsRun) {
-  std::string error;
-  int control = ConnectWithin(m_at, 1000, error);
-  ASSERT_GE(control, 0) << error;
-  ASSERT_EQ(SendMessage(control, {"camlink-sim", "hello", "3d", "0", kSecret}, 1000), WireResult::kOk);
-  Message ready;
-  ASSERT_EQ(ReceiveMessage(control, ready, 1000, 1000), WireResult::kOk);
-  ASSERT_EQ(ready.size(), 3u);
-  ASSERT_EQ(SendMessage(control, {"clock", "0"}, 1000), WireResult::kOk);
+  HandMaster m = Hello("3d");
+  Prove(m);
+  const std::string proof = ProofOf(m.key, m.Proof("link"));
   for (const Message& claim : {Message{"camlink-sim", "link"}, Message{"camlink-sim", "link", "guess"},
-                               Message{"camlink-sim", "link", ready[2] + "0"}}) {
+                               Message{"camlink-sim", "link", proof + "0"},
+                               Message{"camlink-sim", "link", ProofOf(m.key, m.Proof("master"))}}) {
     Message answer = Stranger(claim);
     ASSERT_FALSE(answer.empty());
     EXPECT_EQ(answer[0], "refused");
   }
+  std::string error;
   int link = ConnectWithin(m_at, 1000, error);
   ASSERT_GE(link, 0) << error;
-  ASSERT_EQ(SendMessage(link, {"camlink-sim", "link", ready[2]}, 1000), WireResult::kOk);
+  ASSERT_EQ(SendMessage(link, {"camlink-sim", "link", proof}, 1000), WireResult::kOk);
+  Message linked;
+  ASSERT_EQ(ReceiveMessage(link, linked, 10000, 1000), WireResult::kOk);
+  EXPECT_EQ(linked, Message{"linked"});
   ScenarioStart start;
   ASSERT_EQ(NextAsk(start), MasterAsks::kScenario);
   ASSERT_EQ(SendMessage(link, {"ping"}, 1000), WireResult::kOk);
   Message got;
   EXPECT_EQ(ReceiveMessage(start.linkFd, got, 1000, 1000), WireResult::kOk);
   EXPECT_EQ(got, Message{"ping"});
-  EXPECT_EQ(m_refusals.size(), 3u);
-  for (int fd : {control, link, start.controlFd, start.linkFd}) close(fd);
+  RefusalTally refused = m_gate->TakeRefusals();
+  EXPECT_EQ(refused.total, 4u) << RefusalSummary(refused);
+  for (int fd : {m.fd, link, start.controlFd, start.linkFd}) close(fd);
+}
+
+// Refusals are summed up in one line: the count, the commonest reasons
+// first, the address most refused; many reasons and many addresses stay
+// within their bounds.
+TEST(RefusalTallies, OneLineSumsUpMany) {
+  RefusalTally tally;
+  tally.total = 1203;
+  tally.byReason = {{"a stream that is no camlink-sim's", 3}, {"too many connections at once", 1200}};
+  tally.bySource = {{"127.0.0.2", 1201}, {"127.0.0.1", 2}};
+  EXPECT_EQ(RefusalSummary(tally),
+            "refused 1203 connections: 1200 too many connections at once; 3 a stream that is no camlink-sim's "
+            "(1201 from 127.0.0.2, 2 addresses in all)");
+  for (int i = 0; i < 40; ++i) tally.byReason["reason " + std::to_string(i)] = 1;
+  std::string line = RefusalSummary(tally);
+  EXPECT_NE(line.find("and 37 more reasons"), std::string::npos) << line;
+  EXPECT_LT(line.size(), 400u);
+}
+
+TEST(LinkProof, ProofsAreKeyedAndBoundToEveryField) {
+  ProofKey key = DeriveProofKey(kSecret);
+  const Message fields{"master", "hello 3d", "n1", "n2"};
+  std::string proof = ProofOf(key, fields);
+  EXPECT_EQ(proof.size(), 64u);
+  EXPECT_EQ(proof.find_first_not_of("0123456789abcdef"), std::string::npos);
+  EXPECT_EQ(ProofOf(DeriveProofKey(kSecret), fields), proof);
+  EXPECT_NE(ProofOf(DeriveProofKey(std::string(kSecret) + "0"), fields), proof);
+  for (size_t i = 0; i < fields.size(); ++i) {
+    Message changed = fields;
+    changed[i] += "x";
+    EXPECT_NE(ProofOf(key, changed), proof) << i;
+  }
+  // The fields are framed: moving a byte from one to the next changes it.
+  EXPECT_NE(ProofOf(key, {"master", "hello 3d", "n1n", "2"}), proof);
 }
 
 TEST(RunSecret, SecretsAreRandomHexAndCompareWhole) {
@@ -354,37 +554,73 @@ TEST(RunSecret, SecretsAreRandomHexAndCompareWhole) {
   EXPECT_FALSE(SecretsEqual("", ""));
 }
 
-TEST(RunSecret, ASecretFileMustBeTheOwnersAlone) {
+// A secret file is taken only when it is a regular file of this user, that
+// no one else may read or write, not reached through a symbolic link, and
+// holding a strong secret.
+TEST(RunSecret, ASecretFileMustBeTheOwnersAloneAndStrong) {
   char dir[] = "/tmp/camlink-secret-XXXXXX";
   ASSERT_NE(mkdtemp(dir), nullptr);
-  std::string path = std::string(dir) + "/secret";
+  const std::string path = std::string(dir) + "/secret", other = std::string(dir) + "/other";
+  const std::string good = "0123456789abcdef0123456789abcdef";
   struct Case {
     const char* what;
-    const char* content;
+    std::string content;
     mode_t mode;
-    bool ok;
+    const char* refusal;  // "" when taken
   };
   const Case cases[] = {
-      {"the owner's", "0123456789abcdef0123\n", 0600, true},
-      {"readable by others", "0123456789abcdef0123\n", 0644, false},
-      {"too short", "0123\n", 0600, false},
-      {"with spaces", "0123456789 abcdef0123\n", 0600, false},
+      {"the owner's", good + "\n", 0600, ""},
+      {"readable by others", good + "\n", 0644, "may be read or written by others"},
+      {"writable by the group", good + "\n", 0620, "may be read or written by others"},
+      {"too short (fewer than 128 bits)", good.substr(0, 31) + "\n", 0600, "no strong secret"},
+      {"all zeros", std::string(64, '0') + "\n", 0600, "no strong secret"},
+      {"with spaces", "0123456789 abcdef0123456789abcdef\n", 0600, "no strong secret"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     FILE* f = fopen(path.c_str(), "w");
     ASSERT_NE(f, nullptr);
-    fputs(c.content, f);
+    fputs(c.content.c_str(), f);
     fclose(f);
     chmod(path.c_str(), c.mode);
     std::string secret, error;
-    EXPECT_EQ(ReadSecretFile(path, secret, error), c.ok) << error;
-    if (c.ok) {
-      EXPECT_EQ(secret, "0123456789abcdef0123");
+    EXPECT_EQ(ReadSecretFile(path, secret, error), c.refusal[0] == '\0') << error;
+    if (c.refusal[0] == '\0') {
+      EXPECT_EQ(secret, good);
+    } else {
+      EXPECT_NE(error.find(c.refusal), std::string::npos) << error;
     }
+  }
+  // A symbolic link to a good file is not followed.
+  chmod(path.c_str(), 0600);
+  ASSERT_EQ(symlink(path.c_str(), other.c_str()), 0);
+  std::string secret, error;
+  EXPECT_FALSE(ReadSecretFile(other, secret, error));
+  EXPECT_NE(error.find("symbolic link"), std::string::npos) << error;
+  unlink(other.c_str());
+  // A good file of another user (one planted in a shared directory):
+  // only root can make one here.
+  if (geteuid() == 0) {
+    ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
+    EXPECT_FALSE(ReadSecretFile(path, secret, error));
+    EXPECT_NE(error.find("belongs to another user"), std::string::npos) << error;
   }
   unlink(path.c_str());
   rmdir(dir);
+}
+
+// The master's secret from the environment is taken once and removed, so
+// that the cameras it starts do not inherit it; a weak one is refused.
+TEST(RunSecret, TheMastersVariableIsReadOnceAndRemoved) {
+  std::string secret, error;
+  setenv("CAMLINK_SIM_SECRET", "0123456789abcdef0123456789abcdef", 1);
+  ASSERT_TRUE(MasterSecret("", secret, error)) << error;
+  EXPECT_EQ(secret, "0123456789abcdef0123456789abcdef");
+  EXPECT_EQ(getenv("CAMLINK_SIM_SECRET"), nullptr);
+  setenv("CAMLINK_SIM_SECRET", std::string(32, 'a').c_str(), 1);
+  EXPECT_FALSE(MasterSecret("", secret, error));
+  EXPECT_NE(error.find("no strong secret"), std::string::npos) << error;
+  EXPECT_EQ(getenv("CAMLINK_SIM_SECRET"), nullptr);
 }
 
 TEST(ControlGate, OnlyWellFormedHostActionsPass) {
@@ -562,6 +798,39 @@ TEST_F(RelayThreads, MasterThatTakesNoReportsIsNamed) {
   camera.join();
   EXPECT_EQ(m_end, RelayEnd::kMasterGone);
   EXPECT_NE(m_why.find("the master takes no reports"), std::string::npos) << m_why;
+}
+
+// A camera that takes none of the master's calls: the relay stops reading
+// the master, and the message of the master's it had begun (over TCP, where
+// a read ends anywhere) stays half-read meanwhile. That is no fault of the
+// master's: the camera is named, once its stall bound (here longer than the
+// five seconds a message may take) has passed.
+TEST_F(RelayThreads, AHalfReadMessageWaitsWhileItsSideIsNotRead) {
+  std::string error;
+  int listenFd = ListenOn(Endpoint{"127.0.0.1", "0"}, error);
+  ASSERT_GE(listenFd, 0) << error;
+  close(m_net[0]);
+  close(m_net[1]);
+  m_net[0] = ConnectWithin(Endpoint{"127.0.0.1", std::to_string(BoundPort(listenFd))}, 10000, error);
+  ASSERT_GE(m_net[0], 0) << error;
+  m_net[1] = AcceptWithin(listenFd, 10000, error);
+  close(listenFd);
+  ASSERT_GE(m_net[1], 0) << error;
+  NetTimeouts t = Quick();
+  t.masterSilentMs = 60000;
+  t.stallMs = 9000;
+  Start(t);
+  std::thread master([&] {
+    Message call{"call", "1", "SendRawFile"};
+    for (size_t k = 0; k < kMaxActionArgs; ++k) call.push_back(std::string(kMaxArgBytes - 1000, 'c'));
+    // It sends until nothing more is taken for two seconds.
+    while (SendMessage(m_net[0], call, 2000) == WireResult::kOk) {
+    }
+  });
+  m_relay.join();
+  master.join();
+  EXPECT_EQ(m_end, RelayEnd::kCameraGone) << m_why;
+  EXPECT_NE(m_why.find("the slave camera takes no calls"), std::string::npos) << m_why;
 }
 
 TEST_F(RelayThreads, MasterLearnsTheCameraEndOrGivesUpWaiting) {

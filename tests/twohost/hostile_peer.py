@@ -3,19 +3,32 @@
 
     hostile_peer.py MASTER_SIM SLAVE_SIM
 
-Starts the slave program (under $SLAVE_EMULATOR when set) listening on the
-loopback, replays each attack that was found against the link, and checks
-after each that the slave program is still alive and its memory flat; at
-the end a real master (MASTER_SIM) passes its scenario while idle
-connections stay open, and its goodbye ends the slave cleanly. A fake slave
-then feeds the master program what a hostile slave would. Every connection
-goes to 127.0.0.1 only. The closing line is "N passed, N failed".
+Starts the slave program (under $SLAVE_EMULATOR when set) with a secret file,
+replays each attack that was found against the link, and checks after each
+that the slave program is still alive and its memory flat: a replayed hello,
+a first message that comes late while another address floods the port, a
+flood of refused connections (whose log stays bounded). At the end a real
+master (MASTER_SIM) passes its scenario while one address floods the port and
+idle connections stay open, and its goodbye ends the slave cleanly. The
+secret file's refusals are tried on both programs, and a fake slave feeds the
+master program what a hostile slave or an impostor on the slave's port would.
+
+As root, the slave runs in a network namespace of its own, the suite and the
+real master in a second, the flooding address in a third (made here, joined by
+veth pairs, removed at the end). Elsewhere every connection goes to the
+loopback, the flood from 127.0.0.2. Nothing else is reached. Every file (the
+secret, the slave's log) is in a private temporary directory that is removed
+at the end. The closing line is "N passed, N failed".
 """
+import collections
 import os
 import re
 import resource
 import shlex
+import shutil
+import signal
 import socket
+import stat
 import struct
 import subprocess
 import sys
@@ -26,8 +39,18 @@ import time
 GREETING = b"camlink-sim"
 # Bounds that only keep a broken program from hanging the suite.
 WAIT = 60.0
+# The context of the key both programs derive from the secret (BLAKE3).
+KEY_CONTEXT = "camlink-sim 2026 two-host link proof key"
+# The refusal log's interval, in seconds.
+REFUSAL_INTERVAL = 10
 
 results = []
+WORK = tempfile.mkdtemp(prefix="hostile-peer-")  # 0700: the secret's and the logs' place
+# Where the slave listens, and from where the flood comes (see main()).
+SLAVE_HOST = os.environ.get("HOSTILE_SLAVE_HOST", "127.0.0.1")
+SLAVE_PREFIX = shlex.split(os.environ.get("HOSTILE_SLAVE_PREFIX", ""))
+FLOOD_PREFIX = shlex.split(os.environ.get("HOSTILE_FLOOD_PREFIX", ""))
+FLOOD_SOURCE = os.environ.get("HOSTILE_FLOOD_SOURCE", "127.0.0.2")
 
 
 def check(ok, what, detail=""):
@@ -74,7 +97,76 @@ def record(parts):
 
 
 def connect(port):
-    return socket.create_connection(("127.0.0.1", port), timeout=WAIT)
+    return socket.create_connection((SLAVE_HOST, port), timeout=WAIT)
+
+
+def derive_key(secret):
+    """The proof key, made by an implementation of BLAKE3 apart from the programs'."""
+    return subprocess.run(["b3sum", "--derive-key", KEY_CONTEXT, "--raw"], input=secret.encode(),
+                          stdout=subprocess.PIPE, check=True).stdout
+
+
+def proof(key, fields):
+    path = os.path.join(WORK, "fields")
+    with open(path, "wb") as f:
+        f.write(encode(fields))
+    out = subprocess.run(["b3sum", "--keyed", "--no-names", path], input=key, stdout=subprocess.PIPE,
+                         check=True).stdout
+    return out.split()[0]
+
+
+def new_nonce():
+    return os.urandom(16).hex().encode()
+
+
+def write_secret(path, text, mode=0o600):
+    fd = os.open(path, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, mode)
+    os.write(fd, text.encode())
+    os.close(fd)
+    os.chmod(path, mode)
+
+
+class Flood:
+    """This script in --flood mode, from the flooding address, until stopped."""
+
+    def __init__(self, port, how):
+        source = [] if FLOOD_PREFIX else [FLOOD_SOURCE]
+        self.proc = subprocess.Popen(FLOOD_PREFIX + [sys.executable, os.path.abspath(__file__), "--flood", how,
+                                     SLAVE_HOST, str(port)] + source, stdout=subprocess.PIPE)
+
+    def stop(self):
+        """How many connections it made."""
+        self.proc.send_signal(signal.SIGTERM)
+        out = self.proc.communicate(timeout=WAIT)[0].decode()
+        return int(out.split()[-1]) if out.split() else 0
+
+
+def flood(how, host, port, source=None):
+    """Connections as fast as they go: "hold" keeps the last 200 open
+    (without a word), "junk" sends each a line of another protocol and
+    closes it. Prints the count when ended (SIGTERM)."""
+    stop = []
+    signal.signal(signal.SIGTERM, lambda *_: stop.append(1))
+    held = collections.deque()
+    made = 0
+    while not stop:
+        try:
+            s = socket.socket()
+            s.settimeout(2)
+            if source:
+                s.bind((source, 0))
+            s.connect((host, port))
+            made += 1
+            if how == "junk":
+                s.sendall(b"GET / HTTP/1.0\r\n\r\n")
+                s.close()
+            else:
+                held.append(s)
+                if len(held) > 200:
+                    held.popleft().close()
+        except OSError:
+            time.sleep(0.01)
+    print(made, flush=True)
 
 
 def rss_kib(pid):
@@ -87,7 +179,11 @@ def rss_kib(pid):
 
 class Slave:
     def __init__(self, sim, emulator):
-        self.log = tempfile.NamedTemporaryFile(prefix="hostile-slave-", suffix=".log", delete=False)
+        self.secret = os.urandom(16).hex()
+        self.secret_file = os.path.join(WORK, "secret")
+        write_secret(self.secret_file, self.secret + "\n")
+        self.key = derive_key(self.secret)
+        self.log = open(os.path.join(WORK, "slave.log"), "wb")
         # A camera has little memory: natively, and where no sanitizer
         # reserves its shadow, the slave runs within 1 GiB of address space.
         with open(sim, "rb") as f:
@@ -98,36 +194,57 @@ class Slave:
         env = dict(os.environ)
         if sanitized:
             env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"), "quarantine_size_mb=4"]))
-        self.proc = subprocess.Popen(emulator + [sim, "--camera", "slave", "--listen", "127.0.0.1:0"],
+        self.proc = subprocess.Popen(SLAVE_PREFIX + emulator + [sim, "--camera", "slave", "--listen",
+                                     "%s:0" % SLAVE_HOST, "--secret-file", self.secret_file],
                                      stdout=self.log, stderr=subprocess.STDOUT, preexec_fn=limit, env=env)
-        self.port, self.secret = None, None
+        self.port = None
         deadline = time.time() + WAIT
         while time.time() < deadline and self.port is None and self.proc.poll() is None:
-            text = open(self.log.name, errors="replace").read()
-            m = re.search(r"^slave camera: listening on .* \(port (\d+)\)$", text, re.M)
-            s = re.search(r"^slave camera: secret ([0-9a-f]+) ", text, re.M)
+            m = re.search(r"^slave camera: listening on .* \(port (\d+)\)$", self.text(), re.M)
             if m:
-                self.port, self.secret = int(m.group(1)), s.group(1) if s else ""
+                self.port = int(m.group(1))
             time.sleep(0.1)
 
     def alive(self):
         return self.proc.poll() is None
 
     def text(self):
-        return open(self.log.name, errors="replace").read()
+        with open(self.log.name, errors="replace") as f:
+            return f.read()
 
 
-def open_master(slave, mode="3d"):
+def prove(slave, control, mode=b"3d", nonce=None):
+    """A master's hello and proof on `control`: (the slave's answer to the
+    proof, what the link must show, the bytes the master sent)."""
+    nonce = nonce or new_nonce()
+    purpose = b"hello " + mode
+    hello = encode([GREETING, b"hello", mode, nonce])
+    control.sendall(hello)
+    challenge = receive(control, 10)
+    if not challenge or challenge[0] != b"challenge" or len(challenge) != 3:
+        return challenge, None, hello
+    if challenge[2] != proof(slave.key, [b"slave", purpose, nonce, challenge[1]]):
+        return [b"the slave's proof does not hold"], None, hello
+    sent = encode([b"proof", proof(slave.key, [b"master", purpose, nonce, challenge[1]])])
+    control.sendall(sent)
+    return receive(control, 10), proof(slave.key, [b"link", purpose, nonce, challenge[1]]), hello + sent
+
+
+def open_master(slave, mode=b"3d"):
     """A master's handshake; the control and link streams, or None."""
     control = connect(slave.port)
-    control.sendall(encode([GREETING, b"hello", mode, str(time.monotonic_ns()), slave.secret]))
-    ready = receive(control, 10)
-    if not ready or ready[0] != b"ready" or len(ready) != 3:
+    ready, link_proof, _ = prove(slave, control, mode)
+    if not ready or ready[0] != b"ready" or len(ready) != 2:
         control.close()
         return None, None, ready
     control.sendall(encode([b"clock", b"0"]))
     link = connect(slave.port)
-    link.sendall(encode([GREETING, b"link", ready[2]]))
+    link.sendall(encode([GREETING, b"link", link_proof]))
+    linked = receive(link, 10)
+    if linked != [b"linked"]:
+        control.close()
+        link.close()
+        return None, None, linked
     return control, link, ready
 
 
@@ -168,29 +285,32 @@ def attacks(slave, master_sim):
     check(slave.alive() and (answer is None or answer[0] == b"refused"),
           "a part length of 0xFFFFFFFF is refused, nothing allocated", repr(answer))
 
-    # 5. A goodbye without the secret does not stop the slave.
-    for bye in ([GREETING, b"bye"], [GREETING, b"bye", b"guess-guess-guess-guess"]):
+    # 5. A goodbye without the proof does not stop the slave.
+    for bye in ([GREETING, b"bye"], [GREETING, b"bye", new_nonce()]):
         s = connect(slave.port)
         s.sendall(encode(bye))
+        if len(bye) == 3 and (receive(s, 10) or [b""])[0] == b"challenge":
+            s.sendall(encode([b"proof", b"0" * 64]))
         receive(s, 10)
         s.close()
     time.sleep(0.5)
-    check(slave.alive(), "a goodbye without the secret leaves the slave running")
+    check(slave.alive(), "a goodbye without the proof leaves the slave running")
 
     # 4. A third party between the master's two streams takes no link.
     control = connect(slave.port)
-    control.sendall(encode([GREETING, b"hello", b"3d", b"0", slave.secret]))
-    ready = receive(control, 10)
+    ready, link_proof, _ = prove(slave, control)
     if check(ready is not None and ready[0] == b"ready", "an authenticated hello is answered", repr(ready)):
         control.sendall(encode([b"clock", b"0"]))
-        thief = connect(slave.port)
-        thief.sendall(encode([GREETING, b"link"]))
-        first = receive(thief, 10)
-        thief.close()
-        check(first is None or first[0] == b"refused",
-              "a link stream without the run's token is refused", repr(first and first[:2]))
+        for claim in ([GREETING, b"link"], [GREETING, b"link", b"0" * 64]):
+            thief = connect(slave.port)
+            thief.sendall(encode(claim))
+            first = receive(thief, 10)
+            thief.close()
+            check(first is None or first[0] == b"refused",
+                  "a link stream without the run's proof is refused", repr(first and first[:2]))
         link = connect(slave.port)
-        link.sendall(encode([GREETING, b"link", ready[2]]))
+        link.sendall(encode([GREETING, b"link", link_proof]))
+        check(receive(link, 10) == [b"linked"], "the master's own link is told it joined")
         reply = call(control, 1, b"Role")
         check(reply is not None and reply.get("code") == "0", "the master's own link joins the run", repr(reply))
         end_scenario(control, link)
@@ -245,8 +365,7 @@ def attacks(slave, master_sim):
 
     # 6. A clock beyond any bound is refused.
     control = connect(slave.port)
-    control.sendall(encode([GREETING, b"hello", b"3d", b"0", slave.secret]))
-    ready = receive(control, 10)
+    ready, _, _ = prove(slave, control)
     if ready and ready[0] == b"ready":
         control.sendall(encode([b"clock", b"9223372036854775807"]))
         answer = receive(control, 10)
@@ -254,19 +373,24 @@ def attacks(slave, master_sim):
     else:
         check(False, "a clock of 2^63 - 1 ns is refused", "no handshake: %r" % (ready,))
     control.close()
+    replayed_hello(slave)
+    late_first_message(slave)
+    refusal_flood(slave)
     check(slave.alive(), "the slave program is alive after every attack")
     grown = rss_kib(slave.proc.pid) - base
     check(grown < 64 * 1024, "the slave program's memory stays flat over the whole suite",
           "grew by %d KiB" % grown)
 
-    # 5. Idle connections, more than the gate holds, while a real master runs.
+    # 5. Idle connections, more than the gate holds, and a flood from another
+    # address while a real master runs.
+    flooding = Flood(slave.port, "hold")
     idle = [connect(slave.port) for _ in range(20)]
-    env = dict(os.environ, CAMLINK_SIM_SECRET=slave.secret)
-    master = subprocess.run([master_sim, "--camera", "master", "--connect", "127.0.0.1:%d" % slave.port, "3d"],
-                            env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=600)
+    master = subprocess.run([master_sim, "--camera", "master", "--connect", "%s:%d" % (SLAVE_HOST, slave.port),
+                             "--secret-file", slave.secret_file, "3d"],
+                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=600)
     out = master.stdout.decode(errors="replace")
-    check(master.returncode == 0, "a real master passes right after, idle connections open",
-          out[-2000:])
+    check(master.returncode == 0, "a real master passes while another address floods the port, idle "
+          "connections open", out[-2000:])
     for s in idle:
         s.close()
     try:
@@ -274,33 +398,115 @@ def attacks(slave, master_sim):
     except subprocess.TimeoutExpired:
         slave.proc.kill()
         status = None
-    check(status == 0, "the master's goodbye ends the slave program cleanly", "exit status %r" % (status,))
+    made = flooding.stop()
+    check(made > 4 * 32, "the flood made more connections than the gate holds", "%d made" % made)
+    check(status == 0, "the master's goodbye ends the slave program cleanly, through the flood",
+          "exit status %r" % (status,))
+
+
+def replayed_hello(slave):
+    """A captured exchange, sent again: the slave's nonce is new, so the
+    captured proof answers nothing; and the secret was never in it."""
+    control = connect(slave.port)
+    ready, _, sent = prove(slave, control)
+    control.close()
+    check(ready is not None and ready[0] == b"ready", "a master's exchange is captured", repr(ready))
+    check(slave.secret.encode() not in sent, "the captured exchange does not hold the secret")
+    replay = connect(slave.port)
+    replay.sendall(sent)
+    answers = [receive(replay, 10), receive(replay, 10)]
+    replay.close()
+    check(answers[0] is not None and answers[0][0] == b"challenge" and answers[1] is not None and
+          answers[1][0] == b"refused" and b"does not hold" in answers[1][1],
+          "a replayed hello and proof are refused", repr(answers))
+
+
+def late_first_message(slave):
+    """While one address floods the port, connections from another whose
+    first message comes late (20 ms, 200 ms, 2 s) are still answered."""
+    flooding = Flood(slave.port, "hold")
+    time.sleep(1)
+    for delay in (0.02, 0.2, 2.0):
+        control = connect(slave.port)
+        time.sleep(delay)
+        ready, _, _ = prove(slave, control)
+        control.close()
+        check(ready is not None and ready[0] == b"ready",
+              "a first message %g s late is answered during a flood from another address" % delay, repr(ready))
+    made = flooding.stop()
+    check(made > 4 * 32, "that flood made more connections than the gate holds", "%d made" % made)
+
+
+def refusal_lines(text):
+    return re.findall(r"^camlink-sim: slave camera: refused (\d+) connections?: .*$", text, re.M)
+
+
+def refusal_flood(slave):
+    """Connections of another protocol as fast as they come: they are
+    counted, and the log gets one line per interval at most."""
+    # The lines of the attacks before are told first.
+    time.sleep(REFUSAL_INTERVAL + 1)
+    before = slave.text()
+    begun = time.time()
+    flooding = Flood(slave.port, "junk")
+    time.sleep(5)
+    made = flooding.stop()
+    # The last of them is told within the next interval.
+    time.sleep(REFUSAL_INTERVAL + 2)
+    took = time.time() - begun
+    added = slave.text()[len(before):]
+    lines = refusal_lines(added)
+    counted = sum(int(n) for n in lines)
+    check(made > 100, "the refusal flood made connections", "%d made" % made)
+    check(0 < len(lines) <= took / REFUSAL_INTERVAL + 1 and len(added) < 2048 * (len(lines) + 1),
+          "%d refused connections add %d lines (%d bytes) to the log in %.0f s" % (made, len(lines), len(added), took),
+          added[-2000:])
+    check(counted >= made * 0.9, "the summary lines count the refused connections",
+          "%d counted of %d made" % (counted, made))
+
+
+FAKE_SECRET = "0123456789abcdef0123456789abcdef"
+
+
+def fake_handshake(listener, key):
+    """A slave's side of the handshake, as a fake slave that knows the
+    secret plays it: the control and link streams."""
+    control, _ = listener.accept()
+    hello = receive(control, 10)
+    nonce = new_nonce()
+    purpose = b"hello " + hello[2]
+    control.sendall(encode([b"challenge", nonce, proof(key, [b"slave", purpose, hello[3], nonce])]))
+    receive(control, 10)
+    control.sendall(encode([b"ready", str(time.monotonic_ns())]))
+    receive(control, 10)
+    link, _ = listener.accept()
+    receive(link, 10)
+    link.sendall(encode([b"linked"]))
+    return control, link
 
 
 def fake_slave(master_sim):
     """The master program against a slave that answers with hostile bytes."""
+    key = derive_key(FAKE_SECRET)
     for what, answer_hello, expect in (
-            ("a part length of 0xFFFFFFFF", lambda c, token: c.sendall(struct.pack(">II", 1, 0xFFFFFFFF)), ""),
+            ("a part length of 0xFFFFFFFF", lambda c: c.sendall(struct.pack(">II", 1, 0xFFFFFFFF)), ""),
             ("a reply whose duration is no number", None, ""),
             ("a flood of reports nobody asked for", None, "reported more than the scenario takes")):
         listener = socket.socket()
         listener.bind(("127.0.0.1", 0))
         listener.listen(8)
         port = listener.getsockname()[1]
-        env = dict(os.environ, CAMLINK_SIM_SECRET="0123456789abcdef0123456789abcdef")
+        env = dict(os.environ, CAMLINK_SIM_SECRET=FAKE_SECRET)
         master = subprocess.Popen([master_sim, "--camera", "master", "--connect", "127.0.0.1:%d" % port, "3d"],
                                   env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
         listener.settimeout(WAIT)
         try:
-            control, _ = listener.accept()
-            receive(control, 10)
             if answer_hello:
-                answer_hello(control, b"t")
-            else:
-                control.sendall(encode([b"ready", str(time.monotonic_ns()), b"t" * 32]))
+                control, _ = listener.accept()
                 receive(control, 10)
-                link, _ = listener.accept()
-                receive(link, 10)
+                answer_hello(control)
+            else:
+                control, link = fake_handshake(listener, key)
                 # Every call is answered with a duration that is no number,
                 # or with a flood of reports and no answer.
                 for _ in range(40):
@@ -313,7 +519,7 @@ def fake_slave(master_sim):
                         continue
                     control.sendall(encode([b"reply", b"id", got[1], b"call", b"x", b"code", b"0",
                                             b"waited", b"soon"]))
-        except OSError:
+        except (OSError, TypeError, IndexError):
             pass
         out = master.communicate(timeout=600)[0].decode(errors="replace")
         listener.close()
@@ -322,8 +528,110 @@ def fake_slave(master_sim):
               "exit %r: %s" % (master.returncode, out[-600:]))
 
 
-def main():
-    master_sim, slave_sim = sys.argv[1], sys.argv[2]
+def impostor_slave(master_sim):
+    """An impostor bound to the slave's port, without the secret: the master
+    finds it out by its proof, says so, and gives it nothing it can use."""
+    listener = socket.socket()
+    listener.bind(("127.0.0.1", 0))
+    listener.listen(8)
+    listener.settimeout(2)
+    port = listener.getsockname()[1]
+    secret_file = os.path.join(WORK, "master-secret")
+    write_secret(secret_file, FAKE_SECRET)
+    master = subprocess.Popen([master_sim, "--camera", "master", "--connect", "127.0.0.1:%d" % port,
+                               "--secret-file", secret_file, "3d"], stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    heard = []
+    while master.poll() is None:
+        try:
+            c, _ = listener.accept()
+        except OSError:
+            continue
+        first = receive(c, 10)
+        heard.append(encode(first) if first else b"")
+        if first and len(first) >= 3:
+            # A challenge whose proof it cannot make.
+            c.sendall(encode([b"challenge", new_nonce(), b"0" * 64]))
+            while True:
+                more = receive(c, 10)
+                if more is None:
+                    break
+                heard.append(encode(more))
+        c.close()
+    out = master.communicate(timeout=WAIT)[0].decode(errors="replace")
+    listener.close()
+    everything = b"".join(heard)
+    check(master.returncode != 0 and "does not prove the secret" in out,
+          "the master finds an impostor on the slave's port out and says so", out[-600:])
+    check(len(heard) > 0 and FAKE_SECRET.encode() not in everything and b"proof" not in everything,
+          "the impostor hears neither the secret nor a proof", repr(everything[:300]))
+
+
+def secret_files(master_sim, slave_sim, emulator):
+    """What the programs make of secret files they must not take, and where
+    the slave tells a secret it made."""
+    good = os.urandom(16).hex()
+    cases = [("a symbolic link", "link", "symbolic link"),
+             ("a file others may read", 0o644, "may be read or written by others"),
+             ("a secret of all zeros", "0" * 64, "no strong secret"),
+             ("a secret shorter than 128 bits", good[:31], "no strong secret")]
+    if os.geteuid() == 0:
+        cases.append(("a file of another user (planted in a shared directory)", "other", "belongs to another user"))
+    for what, how, refusal in cases:
+        path = os.path.join(WORK, "bad-secret")
+        for leftover in (path, path + ".target"):
+            if os.path.lexists(leftover):
+                os.unlink(leftover)
+        if how == "link":
+            write_secret(path + ".target", good)
+            os.symlink(path + ".target", path)
+        elif how == "other":
+            write_secret(path, good)
+            os.chown(path, 65534, 65534)
+        elif isinstance(how, int):
+            write_secret(path, good, how)
+        else:
+            write_secret(path, how)
+        for side, program in (("slave", emulator + [slave_sim, "--camera", "slave", "--listen", "127.0.0.1:0"]),
+                              ("master", [master_sim, "--camera", "master", "--connect", "127.0.0.1:9", "3d"])):
+            run = subprocess.run(program + ["--secret-file", path], stdout=subprocess.PIPE,
+                                 stderr=subprocess.STDOUT, timeout=WAIT)
+            out = run.stdout.decode(errors="replace")
+            check(run.returncode != 0 and refusal in out and "listening" not in out,
+                  "the %s program refuses %s" % (side, what), "exit %r: %s" % (run.returncode, out[-400:]))
+    weak = subprocess.run([master_sim, "--camera", "master", "--connect", "127.0.0.1:9", "3d"],
+                          env=dict(os.environ, CAMLINK_SIM_SECRET="0" * 32), stdout=subprocess.PIPE,
+                          stderr=subprocess.STDOUT, timeout=WAIT)
+    check(weak.returncode != 0 and "no strong secret" in weak.stdout.decode(errors="replace"),
+          "the master refuses a weak secret in CAMLINK_SIM_SECRET", weak.stdout.decode(errors="replace")[-400:])
+    # A secret the slave made goes to standard error only where no one else
+    # may read it: not to a log file open to others.
+    for mode, told in ((0o644, False), (0o600, True)):
+        log = os.path.join(WORK, "stderr-%o.log" % mode)
+        fd = os.open(log, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, mode)
+        os.fchmod(fd, mode)
+        slave = subprocess.Popen(emulator + [slave_sim, "--camera", "slave", "--listen", "127.0.0.1:0"],
+                                 stdout=subprocess.DEVNULL, stderr=fd)
+        os.close(fd)
+        deadline = time.time() + WAIT
+        text = ""
+        while time.time() < deadline and slave.poll() is None:
+            with open(log, errors="replace") as f:
+                text = f.read()
+            if "secret" in text:
+                break
+            time.sleep(0.1)
+        if slave.poll() is None:
+            slave.kill()
+        slave.wait()
+        with open(log, errors="replace") as f:
+            text = f.read()
+        printed = re.search(r"^slave camera: secret [0-9a-f]{32} ", text, re.M) is not None
+        check(printed == told and (told or "not printed" in text),
+              "a secret the slave made is %s on a standard error of mode %o" % ("told" if told else "not told", mode),
+              text[-400:])
+
+
+def suite(master_sim, slave_sim):
     emulator = shlex.split(os.environ.get("SLAVE_EMULATOR", ""))
     slave = Slave(slave_sim, emulator)
     if check(slave.port is not None, "the slave program starts and tells its port", slave.text()[-500:]):
@@ -335,11 +643,68 @@ def main():
             if slave.alive():
                 slave.proc.kill()
     fake_slave(master_sim)
+    impostor_slave(master_sim)
+    secret_files(master_sim, slave_sim, emulator)
     if not all(results):
         print("--- the slave program's output (last lines)")
         print(slave.text()[-3000:])
     print("%d passed, %d failed" % (results.count(True), results.count(False)))
     return 0 if all(results) else 1
+
+
+def in_namespaces(argv):
+    """As root: the slave in a namespace of its own, this suite (and the
+    real master) in a second, the flood in a third, each joined to the
+    slave's by a veth pair; the suite runs again inside. None when the
+    namespaces cannot be made."""
+    tag = str(os.getpid())
+    names = {"slave": "hostile-s-" + tag, "suite": "hostile-m-" + tag, "flood": "hostile-f-" + tag}
+    if subprocess.run(["ip", "netns", "add", names["slave"]], stderr=subprocess.DEVNULL).returncode != 0:
+        return None
+    made = [names["slave"]]
+    try:
+        for side, net in (("suite", "10.201.0"), ("flood", "10.202.0")):
+            ns = names[side]
+            subprocess.run(["ip", "netns", "add", ns], check=True)
+            made.append(ns)
+            subprocess.run(["ip", "-n", ns, "link", "add", "veth0", "type", "veth", "peer", "name", "to-" + side,
+                            "netns", names["slave"]], check=True)
+            subprocess.run(["ip", "-n", ns, "addr", "add", net + ".2/30", "dev", "veth0"], check=True)
+            subprocess.run(["ip", "-n", names["slave"], "addr", "add", net + ".1/30", "dev", "to-" + side],
+                           check=True)
+            for where, dev in ((ns, "veth0"), (names["slave"], "to-" + side)):
+                subprocess.run(["ip", "-n", where, "link", "set", dev, "up"], check=True)
+            subprocess.run(["ip", "-n", ns, "link", "set", "lo", "up"], check=True)
+            # The slave's one address is reached from both sides.
+            subprocess.run(["ip", "-n", ns, "route", "add", "default", "via", net + ".1"], check=True)
+        subprocess.run(["ip", "-n", names["slave"], "link", "set", "lo", "up"], check=True)
+        print("hostile peer: the slave in namespace %s (10.201.0.1), the suite and the real master in %s, "
+              "the flood in %s (10.202.0.2)" % (names["slave"], names["suite"], names["flood"]), flush=True)
+        env = dict(os.environ, HOSTILE_INSIDE="1", HOSTILE_SLAVE_HOST="10.201.0.1",
+                   HOSTILE_SLAVE_PREFIX="ip netns exec " + names["slave"],
+                   HOSTILE_FLOOD_PREFIX="ip netns exec " + names["flood"])
+        return subprocess.run(["ip", "netns", "exec", names["suite"], sys.executable, os.path.abspath(__file__)] +
+                              argv, env=env).returncode
+    finally:
+        for ns in made:
+            subprocess.run(["ip", "netns", "del", ns], stderr=subprocess.DEVNULL)
+
+
+def main():
+    if len(sys.argv) >= 5 and sys.argv[1] == "--flood":
+        flood(sys.argv[2], sys.argv[3], int(sys.argv[4]), sys.argv[5] if len(sys.argv) > 5 else None)
+        return 0
+    try:
+        if os.geteuid() == 0 and not os.environ.get("HOSTILE_INSIDE"):
+            status = in_namespaces(sys.argv[1:3])
+            if status is not None:
+                return status
+        if not os.environ.get("HOSTILE_INSIDE"):
+            print("hostile peer: over the loopback (no network namespaces: not root, or they cannot be made); "
+                  "the flood from " + FLOOD_SOURCE, flush=True)
+        return suite(sys.argv[1], sys.argv[2])
+    finally:
+        shutil.rmtree(WORK, ignore_errors=True)
 
 
 if __name__ == "__main__":

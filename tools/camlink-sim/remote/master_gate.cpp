@@ -8,6 +8,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <arpa/inet.h>
+
 #include <algorithm>
 #include <chrono>
 #include <exception>
@@ -18,7 +20,10 @@ namespace camsim {
 namespace {
 
 const size_t kReadChunk = 4096;
-const size_t kMaxQueuedRefusals = 32;
+// What a tally keeps apart; the rest is counted under "other".
+const size_t kMaxReasons = 32;
+const size_t kMaxSources = 256;
+const size_t kReasonsShown = 5;
 
 // A handshake message is small: it goes out whole at once or not at all.
 bool SendNow(int fd, const Message& message) {
@@ -52,10 +57,53 @@ size_t BytesWanted(const std::string& in) {
   return 0;
 }
 
+// The peer's address, as text.
+std::string SourceOf(const sockaddr_storage& address) {
+  char text[INET6_ADDRSTRLEN] = "";
+  if (address.ss_family == AF_INET) {
+    inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(&address)->sin_addr, text, sizeof(text));
+  } else if (address.ss_family == AF_INET6) {
+    inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(&address)->sin6_addr, text, sizeof(text));
+  }
+  return text[0] != '\0' ? text : "an unknown address";
+}
+
+void Tally(std::map<std::string, size_t>& counts, const std::string& key, size_t bound) {
+  auto it = counts.find(key);
+  if (it == counts.end() && counts.size() >= bound) {
+    ++counts["other"];
+  } else {
+    ++counts[key];
+  }
+}
+
+bool KnownMode(const std::string& mode) { return mode == "3d" || mode == "syncpb"; }
+
 }  // namespace
 
-MasterGate::MasterGate(int listenFd, std::string secret, const NetTimeouts& timeouts)
-    : m_listenFd(listenFd), m_secret(std::move(secret)), m_timeouts(timeouts) {}
+std::string RefusalSummary(const RefusalTally& tally) {
+  std::vector<std::pair<size_t, std::string>> reasons;
+  for (const auto& r : tally.byReason) reasons.emplace_back(r.second, r.first);
+  std::stable_sort(reasons.begin(), reasons.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  std::string text = "refused " + std::to_string(tally.total) + " connection" + (tally.total == 1 ? "" : "s") + ": ";
+  for (size_t i = 0; i < reasons.size() && i < kReasonsShown; ++i) {
+    text += (i > 0 ? "; " : "") + std::to_string(reasons[i].first) + " " + reasons[i].second;
+  }
+  if (reasons.size() > kReasonsShown) {
+    text += "; and " + std::to_string(reasons.size() - kReasonsShown) + " more reasons";
+  }
+  auto most = std::max_element(tally.bySource.begin(), tally.bySource.end(),
+                               [](const auto& a, const auto& b) { return a.second < b.second; });
+  if (most != tally.bySource.end()) {
+    text += " (" + std::to_string(most->second) + " from " + most->first;
+    if (tally.bySource.size() > 1) text += ", " + std::to_string(tally.bySource.size()) + " addresses in all";
+    text += ")";
+  }
+  return text;
+}
+
+MasterGate::MasterGate(int listenFd, const std::string& secret, const NetTimeouts& timeouts)
+    : m_listenFd(listenFd), m_key(DeriveProofKey(secret)), m_timeouts(timeouts) {}
 
 MasterGate::~MasterGate() {
   Stop();
@@ -77,13 +125,13 @@ bool MasterGate::Start(std::string& error) {
 void MasterGate::RunThread() {
   m_thread = std::thread([this] {
     // Nothing a connection sends may end the program: an error (no memory,
-    // say) is told, and the gate goes on.
+    // say) is counted, and the gate goes on.
     for (;;) {
       try {
         Loop();
         return;
       } catch (const std::exception& e) {
-        Post(Event{MasterAsks::kRefused, ScenarioStart(), std::string("the gate met an error: ") + e.what()});
+        Count(std::string("the gate met an error: ") + e.what(), "the gate");
       }
     }
   });
@@ -116,25 +164,31 @@ void MasterGate::Stop() {
   }
 }
 
-void MasterGate::Post(Event event) {
+void MasterGate::Post(const Event& event) {
   std::lock_guard<std::mutex> lock(m_mutex);
-  if (event.asks == MasterAsks::kRefused) {
-    size_t refusals = static_cast<size_t>(std::count_if(
-        m_events.begin(), m_events.end(), [](const Event& e) { return e.asks == MasterAsks::kRefused; }));
-    if (refusals >= kMaxQueuedRefusals) {
-      ++m_refusalsLost;
-      return;
-    }
-  }
-  m_events.push_back(std::move(event));
+  m_events.push_back(event);
   m_posted.notify_all();
+}
+
+void MasterGate::Count(const std::string& why, const std::string& source) {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  ++m_refusals.total;
+  Tally(m_refusals.byReason, why, kMaxReasons);
+  Tally(m_refusals.bySource, source, kMaxSources);
+}
+
+RefusalTally MasterGate::TakeRefusals() {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  RefusalTally taken;
+  std::swap(taken, m_refusals);
+  return taken;
 }
 
 void MasterGate::Refuse(Pending& p, const std::string& why, bool tell) {
   if (tell) SendNow(p.fd, {"refused", why});
   close(p.fd);
   p.fd = -1;
-  Post(Event{MasterAsks::kRefused, ScenarioStart(), why});
+  Count(why, p.source);
 }
 
 MasterAsks MasterGate::Next(int timeoutMs, ScenarioStart& start, std::string& error) {
@@ -149,14 +203,10 @@ MasterAsks MasterGate::Next(int timeoutMs, ScenarioStart& start, std::string& er
     error = m_stop ? "the gate stopped" : "no master came within " + Seconds(timeoutMs);
     return MasterAsks::kNobody;
   }
-  Event event = std::move(m_events.front());
+  Event event = m_events.front();
   m_events.pop_front();
   start = event.start;
-  error = event.error;
-  if (event.asks == MasterAsks::kRefused && m_refusalsLost > 0) {
-    error += " (and " + std::to_string(m_refusalsLost) + " more refused)";
-    m_refusalsLost = 0;
-  }
+  error.clear();
   return event.asks;
 }
 
@@ -196,6 +246,7 @@ void MasterGate::Loop() {
     for (Pending& p : m_pending) {
       if (p.deadlineNs <= now) {
         const char* what = p.stage == Stage::kFirst   ? "a connection said nothing whole within "
+                           : p.stage == Stage::kProof ? "a challenged connection sent no proof within "
                            : p.stage == Stage::kClock ? "an authenticated master sent no clock within "
                                                       : "an authenticated master's link did not come within ";
         Refuse(p, what + Seconds(m_timeouts.handshakeMs), false);
@@ -230,41 +281,74 @@ void MasterGate::Loop() {
   }
 }
 
+bool MasterGate::MakeRoom(const std::string& source) {
+  // Only a connection that has not proven the secret gives up its place.
+  auto unproven = [](const Pending& p) { return p.stage == Stage::kFirst || p.stage == Stage::kProof; };
+  std::map<std::string, size_t> held;
+  for (const Pending& p : m_pending) {
+    if (unproven(p)) ++held[p.source];
+  }
+  std::string from;
+  if (held[source] >= kMaxPendingPerSource) {
+    from = source;
+  } else if (m_pending.size() >= kMaxPending) {
+    size_t most = 0;
+    for (const auto& h : held) {
+      if (h.second > most) {
+        most = h.second;
+        from = h.first;
+      }
+    }
+    if (most == 0) return false;
+  } else {
+    return true;
+  }
+  auto oldest = m_pending.end();
+  for (auto it = m_pending.begin(); it != m_pending.end(); ++it) {
+    if (unproven(*it) && it->source == from && (oldest == m_pending.end() || it->deadlineNs < oldest->deadlineNs)) {
+      oldest = it;
+    }
+  }
+  if (oldest == m_pending.end()) return false;
+  Refuse(*oldest,
+         from == source ? "too many connections at once from one address: its oldest unproven one was dropped"
+                        : "the gate was full: the oldest unproven connection of the address holding the most "
+                          "was dropped",
+         true);
+  m_pending.erase(oldest);
+  return true;
+}
+
 void MasterGate::Accept() {
   for (;;) {
-    int fd = accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    sockaddr_storage address = {};
+    socklen_t length = sizeof(address);
+    int fd = accept4(m_listenFd, reinterpret_cast<sockaddr*>(&address), &length, SOCK_CLOEXEC | SOCK_NONBLOCK);
     if (fd < 0) return;  // none left (or a connection that failed on its way)
     int on = 1;
     setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
     setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof(on));
-    if (m_pending.size() >= kMaxPending) {
-      // The oldest connection that has not shown the secret makes room; an
-      // authenticated master's never does.
-      auto oldest = m_pending.end();
-      for (auto it = m_pending.begin(); it != m_pending.end(); ++it) {
-        if (it->stage == Stage::kFirst && (oldest == m_pending.end() || it->deadlineNs < oldest->deadlineNs)) {
-          oldest = it;
-        }
-      }
-      if (oldest == m_pending.end()) {
-        Pending newcomer{fd, Stage::kFirst, 0, {}, {}};
-        Refuse(newcomer, "too many connections at once", true);
-        continue;
-      }
-      Refuse(*oldest, "too many connections at once: the oldest one without a hello was dropped", false);
-      m_pending.erase(oldest);
+    Pending newcomer{fd, SourceOf(address), Stage::kFirst, NowNs() + int64_t(m_timeouts.handshakeMs) * 1000000,
+                     {}, {}, {}, {}, {}};
+    if (!MakeRoom(newcomer.source)) {
+      Refuse(newcomer, "too many connections at once, every one of them a proven master's", true);
+      continue;
     }
-    m_pending.push_back(Pending{fd, Stage::kFirst, NowNs() + int64_t(m_timeouts.handshakeMs) * 1000000, {}, {}});
+    m_pending.push_back(std::move(newcomer));
   }
 }
 
 bool MasterGate::Serve(size_t index) {
   Pending& p = m_pending[index];
   char buffer[kReadChunk];
-  // The header is checked (ParseMessage below) before its parts are read, so
-  // a length beyond the bound never has bytes read for it.
-  size_t wanted = std::min(std::max<size_t>(BytesWanted(p.in), 1), sizeof(buffer));
-  ssize_t n = read(p.fd, buffer, wanted);
+  // The header is checked before its parts are read, and a message that
+  // would end past the bound is refused at once: no byte is read for it.
+  size_t wanted = std::max<size_t>(BytesWanted(p.in), 1);
+  if (p.in.size() + wanted > kMaxHelloBytes) {
+    Refuse(p, "a handshake message of more than " + std::to_string(kMaxHelloBytes) + " bytes", true);
+    return false;
+  }
+  ssize_t n = read(p.fd, buffer, std::min(wanted, sizeof(buffer)));
   if (n < 0 && (errno == EINTR || errno == EAGAIN)) return true;
   if (n <= 0) {
     Refuse(p, p.stage == Stage::kFirst && p.in.empty() ? "a connection closed without a word"
@@ -276,19 +360,12 @@ bool MasterGate::Serve(size_t index) {
   for (;;) {
     Message message;
     size_t used = 0;
-    ParseResult r = ParseMessage(p.in.data(), p.in.size(), message, used);
+    ParseResult r = ParseMessage(m_pending[index].in.data(), m_pending[index].in.size(), message, used);
     if (r == ParseResult::kError) {
       Refuse(m_pending[index], "a stream that is no camlink-sim's", true);
       return false;
     }
-    if (r == ParseResult::kNeedMore) {
-      if (m_pending[index].in.size() > kMaxHelloBytes) {
-        Refuse(m_pending[index], "a handshake message of more than " + std::to_string(kMaxHelloBytes) + " bytes",
-               true);
-        return false;
-      }
-      return true;
-    }
+    if (r == ParseResult::kNeedMore) return true;
     m_pending[index].in.erase(0, used);
     if (!OnMessage(index, message)) return false;
   }
@@ -296,77 +373,114 @@ bool MasterGate::Serve(size_t index) {
 
 bool MasterGate::OnMessage(size_t index, const Message& m) {
   Pending& p = m_pending[index];
-  bool ours = m.size() >= 3 && m[0] == kGreeting;
-  if (p.stage == Stage::kClock) {
-    int64_t delta = 0;
-    if (m.size() != 2 || m[0] != "clock" || !ParseWireNumber(m[1], -kMaxClockDeltaNs, kMaxClockDeltaNs, delta)) {
-      Refuse(p, "the master's clock message is malformed", true);
-      return false;
-    }
-    p.clockDeltaNs = delta;
-    p.stage = Stage::kAwaitLink;
-    p.deadlineNs = NowNs() + int64_t(m_timeouts.handshakeMs) * 1000000;
-    return true;
-  }
-  if (p.stage == Stage::kAwaitLink) {
-    Refuse(p, "an authenticated master spoke before its link came", true);
-    return false;
-  }
-  if (ours && m.size() == 3 && m[1] == "link") {
-    for (Pending& control : m_pending) {
-      if (control.fd >= 0 && control.stage == Stage::kAwaitLink && SecretsEqual(m[2], control.token)) {
-        ScenarioStart start;
-        start.syncRoles = control.syncRoles;
-        start.clockDeltaNs = control.clockDeltaNs;
-        start.controlFd = control.fd;
-        start.linkFd = p.fd;
-        SetBlocking(start.controlFd, true);
-        SetBlocking(start.linkFd, true);
-        control.fd = -1;
-        p.fd = -1;
-        Post(Event{MasterAsks::kScenario, start, ""});
+  switch (p.stage) {
+    case Stage::kFirst:
+      return OnFirst(p, m);
+    case Stage::kProof:
+      return OnProof(p, m);
+    case Stage::kClock: {
+      int64_t delta = 0;
+      if (m.size() != 2 || m[0] != "clock" || !ParseWireNumber(m[1], -kMaxClockDeltaNs, kMaxClockDeltaNs, delta)) {
+        Refuse(p, "the master's clock message is malformed", true);
         return false;
       }
+      p.clockDeltaNs = delta;
+      return AnswerAndAwait(p, {}, Stage::kAwaitLink);
     }
-    Refuse(p, "a link stream with no run's token", true);
+    case Stage::kAwaitLink:
+      break;
+  }
+  Refuse(p, "an authenticated master spoke before its link came", true);
+  return false;
+}
+
+bool MasterGate::OnFirst(Pending& p, const Message& m) {
+  bool ours = m.size() >= 2 && m[0] == kGreeting;
+  if (ours && m[1] == "link") return OnLink(p, m);
+  if (ours && m.size() == 5 && m[1] == "hello") {
+    // The handshake of before, which carried the secret itself.
+    Refuse(p, "a master of an older version, which sends the secret in the clear (update it)", true);
     return false;
   }
-  if (ours && m.size() == 3 && m[1] == "bye") {
-    if (!SecretsEqual(m[2], m_secret)) {
-      Refuse(p, "a goodbye without the secret", true);
-      return false;
-    }
+  bool hello = ours && m.size() == 4 && m[1] == "hello";
+  bool bye = ours && m.size() == 3 && m[1] == "bye";
+  if (!hello && !bye) {
+    Refuse(p, "a connection that is no master's hello", true);
+    return false;
+  }
+  const std::string& nonce = m.back();
+  if (hello && !KnownMode(m[2])) {
+    Refuse(p, "a master's hello of an unknown mode", true);
+    return false;
+  }
+  if (nonce.size() < kMinNonceChars || nonce.size() > kMaxNonceChars) {
+    Refuse(p, "a master's nonce of a wrong length", true);
+    return false;
+  }
+  std::string error;
+  if (!NewNonce(p.slaveNonce, error)) {
+    Refuse(p, error, true);
+    return false;
+  }
+  p.purpose = hello ? "hello " + m[2] : "bye";
+  p.masterNonce = nonce;
+  p.syncRoles = hello && m[2] == "syncpb";
+  // The slave proves itself first: a master learns at once whether it
+  // talks to the slave it knows, and shows its own proof only then.
+  std::string proof = ProofOf(m_key, {"slave", p.purpose, p.masterNonce, p.slaveNonce});
+  return AnswerAndAwait(p, {"challenge", p.slaveNonce, proof}, Stage::kProof);
+}
+
+bool MasterGate::AnswerAndAwait(Pending& p, const Message& answer, Stage next) {
+  if (!answer.empty() && !SendNow(p.fd, answer)) {
+    Refuse(p, "the master went away during the handshake", false);
+    return false;
+  }
+  p.stage = next;
+  p.deadlineNs = NowNs() + int64_t(m_timeouts.handshakeMs) * 1000000;
+  return true;
+}
+
+bool MasterGate::OnProof(Pending& p, const Message& m) {
+  std::string expected = ProofOf(m_key, {"master", p.purpose, p.masterNonce, p.slaveNonce});
+  if (m.size() != 2 || m[0] != "proof" || !SecretsEqual(m[1], expected)) {
+    Refuse(p, "a master's proof that does not hold (not authenticated)", true);
+    return false;
+  }
+  if (p.purpose == "bye") {
     SendNow(p.fd, {"bye"});
     close(p.fd);
     p.fd = -1;
-    Post(Event{MasterAsks::kGoodbye, ScenarioStart(), ""});
+    Post(Event{MasterAsks::kGoodbye, ScenarioStart()});
     return false;
   }
-  if (ours && m.size() == 5 && m[1] == "hello") {
-    int64_t at = 0;
-    std::string error;
-    if (!SecretsEqual(m[4], m_secret)) {
-      Refuse(p, "a hello without the secret (not authenticated)", true);
+  p.linkProof = ProofOf(m_key, {"link", p.purpose, p.masterNonce, p.slaveNonce});
+  return AnswerAndAwait(p, {"ready", std::to_string(NowNs())}, Stage::kClock);
+}
+
+bool MasterGate::OnLink(Pending& p, const Message& m) {
+  for (Pending& control : m_pending) {
+    if (m.size() == 3 && control.fd >= 0 && control.stage == Stage::kAwaitLink &&
+        SecretsEqual(m[2], control.linkProof)) {
+      // The master hears that its link joined before the camera speaks on it.
+      if (!SendNow(p.fd, {"linked"})) {
+        Refuse(p, "an authenticated master's link went away", false);
+        return false;
+      }
+      ScenarioStart start;
+      start.syncRoles = control.syncRoles;
+      start.clockDeltaNs = control.clockDeltaNs;
+      start.controlFd = control.fd;
+      start.linkFd = p.fd;
+      SetBlocking(start.controlFd, true);
+      SetBlocking(start.linkFd, true);
+      control.fd = -1;
+      p.fd = -1;
+      Post(Event{MasterAsks::kScenario, start});
       return false;
     }
-    if ((m[2] != "3d" && m[2] != "syncpb") || !ParseWireNumber(m[3], -kMaxWireNs, kMaxWireNs, at)) {
-      Refuse(p, "a master's hello of an unknown mode or clock", true);
-      return false;
-    }
-    if (!NewSecret(p.token, error)) {
-      Refuse(p, error, true);
-      return false;
-    }
-    p.syncRoles = m[2] == "syncpb";
-    if (!SendNow(p.fd, {"ready", std::to_string(NowNs()), p.token})) {
-      Refuse(p, "the master went away during the handshake", false);
-      return false;
-    }
-    p.stage = Stage::kClock;
-    p.deadlineNs = NowNs() + int64_t(m_timeouts.handshakeMs) * 1000000;
-    return true;
   }
-  Refuse(p, "a connection that is no master's hello", true);
+  Refuse(p, "a link stream with no run's proof", true);
   return false;
 }
 

@@ -136,7 +136,7 @@ int ListenOn(const Endpoint& endpoint, std::string& error) {
   }
   int on = 1;
   setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
-  if (bind(fd, address.ai_addr, address.ai_addrlen) != 0 || listen(fd, 16) != 0) {
+  if (bind(fd, address.ai_addr, address.ai_addrlen) != 0 || listen(fd, 128) != 0) {
     error = "listening on " + EndpointText(endpoint) + ": " + strerror(errno);
     close(fd);
     return -1;

@@ -17,98 +17,9 @@ const char kGreeting[] = "camlink-sim";
 namespace {
 
 const int kFrameTimeoutMs = 5000;
-const int kGoodbyeMs = 2000;
 // What the relay holds for one side before it stops reading from the other.
 const size_t kMaxQueuedBytes = 2 * kMaxMessageBytes;
 const size_t kReadChunk = size_t{64} * 1024;
-
-void CloseIfOpen(int& fd) {
-  if (fd >= 0) close(fd);
-  fd = -1;
-}
-
-// One handshake message within the bound; "" or why it failed.
-std::string Expect(int fd, int timeoutMs, Message& message, const char* what) {
-  // NOLINTNEXTLINE(readability-suspicious-call-argument): the wait to begin is the caller's
-  WireResult r = ReceiveMessage(fd, message, timeoutMs, kFrameTimeoutMs);
-  if (r != WireResult::kOk) return std::string("no ") + what + ": " + WireResultText(r);
-  return "";
-}
-
-}  // namespace
-
-bool OpenRemoteSlave(const Endpoint& slave, const std::string& secret, bool syncRoles,
-                     const NetTimeouts& timeouts, int& controlFd, int& linkFd, std::string& error) {
-  controlFd = ConnectWithin(slave, timeouts.connectMs, error);
-  if (controlFd < 0) return false;
-  int64_t asked = NowNs();
-  Message reply;
-  int64_t theirs = 0;
-  if (SendMessage(controlFd, {kGreeting, "hello", syncRoles ? "syncpb" : "3d", std::to_string(asked), secret},
-                  timeouts.handshakeMs) != WireResult::kOk) {
-    error = "the slave program took no hello";
-  } else if (!(error = Expect(controlFd, timeouts.handshakeMs, reply, "answer to the hello")).empty()) {
-  } else if (reply.size() == 2 && reply[0] == "refused") {
-    error = "the slave program refused the scenario: " + PrintableText(reply[1], 200);
-  } else if (reply.size() != 3 || reply[0] != "ready" ||
-             !ParseWireNumber(reply[1], -kMaxWireNs, kMaxWireNs, theirs) || reply[2].empty() ||
-             reply[2].size() > 64) {
-    error = "the slave program's answer is not a handshake";
-  } else {
-    // Their clock read half-way between our sending and our receiving.
-    int64_t delta = asked + (NowNs() - asked) / 2 - theirs;
-    if (delta < -kMaxClockDeltaNs || delta > kMaxClockDeltaNs) {
-      error = "the slave program's clock is " + std::to_string(delta / 1000000000) + " s away from ours";
-    } else if (SendMessage(controlFd, {"clock", std::to_string(delta)}, timeouts.handshakeMs) !=
-               WireResult::kOk) {
-      error = "the slave program went away during the handshake";
-    } else {
-      linkFd = ConnectWithin(slave, timeouts.handshakeMs, error);
-      // The run token binds this second stream to the first.
-      if (linkFd >= 0 &&
-          SendMessage(linkFd, {kGreeting, "link", reply[2]}, timeouts.handshakeMs) == WireResult::kOk) {
-        return true;
-      }
-      if (linkFd >= 0) error = "the slave program took no link";
-    }
-  }
-  CloseIfOpen(controlFd);
-  CloseIfOpen(linkFd);
-  return false;
-}
-
-int StopRemoteCamera(int& controlFd, int graceMs) {
-  int status = -1;
-  if (graceMs > 0 && SendMessage(controlFd, {"quit"}, graceMs) == WireResult::kOk) {
-    int64_t deadline = NowNs() + int64_t(graceMs) * 1000000;
-    for (;;) {
-      int left = static_cast<int>((deadline - NowNs()) / 1000000);
-      Message message;
-      if (left <= 0 || ReceiveMessage(controlFd, message, left, kFrameTimeoutMs) != WireResult::kOk) break;
-      int64_t code = 0;
-      // Reports still on their way come first.
-      if (message.size() == 2 && message[0] == "ended" && ParseWireNumber(message[1], -1, 255, code)) {
-        status = static_cast<int>(code);
-        break;
-      }
-    }
-  }
-  CloseIfOpen(controlFd);
-  return status;
-}
-
-void SayGoodbye(const Endpoint& slave, const std::string& secret, const NetTimeouts& timeouts) {
-  std::string error;
-  int fd = ConnectWithin(slave, std::min(timeouts.connectMs, kGoodbyeMs), error);
-  if (fd < 0) return;
-  SendMessage(fd, {kGreeting, "bye", secret}, kGoodbyeMs);
-  // The slave program's answer tells that the goodbye was taken.
-  Message answer;
-  ReceiveMessage(fd, answer, kGoodbyeMs, kGoodbyeMs);
-  CloseIfOpen(fd);
-}
-
-namespace {
 
 // One end of the relay: bytes read and not yet a whole message, bytes
 // waiting to be written, and since when each has waited.
@@ -195,8 +106,16 @@ RelayEnd RelayControl(int netFd, int cameraFd, const NetTimeouts& timeouts,
   } restore{netFd, cameraFd};
   const int64_t stallNs = int64_t(timeouts.stallMs) * 1000000;
   int64_t heard = NowNs();
+  // A side that is not read (what it would send on has no room) cannot
+  // finish its message meanwhile: its half-message timer stands still, so
+  // that the side that takes nothing is the one named.
+  int64_t lastNs = heard;
+  bool netRead = true, cameraRead = true;
   for (;;) {
     int64_t now = NowNs();
+    if (!netRead) net.inSinceNs += now - lastNs;
+    if (!cameraRead) camera.inSinceNs += now - lastNs;
+    lastNs = now;
     int64_t silentFor = now - heard;
     if (silentFor >= int64_t(timeouts.masterSilentMs) * 1000000) {
       why = "the master stopped answering: nothing for " + std::to_string(timeouts.masterSilentMs / 1000) + " s";
@@ -223,6 +142,8 @@ RelayEnd RelayControl(int netFd, int cameraFd, const NetTimeouts& timeouts,
                                          (Queued(net) > 0 ? POLLOUT : 0));
     short cameraEvents = static_cast<short>((Queued(net) < kMaxQueuedBytes ? POLLIN : 0) |
                                             (Queued(camera) > 0 ? POLLOUT : 0));
+    netRead = (netEvents & POLLIN) != 0;
+    cameraRead = (cameraEvents & POLLIN) != 0;
     pollfd fds[2] = {{netFd, netEvents, 0}, {cameraFd, cameraEvents, 0}};
     int wait = static_cast<int>(std::min<int64_t>(1000, timeouts.masterSilentMs - silentFor / 1000000));
     int n = poll(fds, 2, std::max(wait, 1));

@@ -3,22 +3,24 @@
 
 // remote/: the two cameras as two programs on two machines. The slave
 // program (slave_program.h) listens, lets each connection through its door
-// (master_gate.h) only with the run's secret (run_secret.h), and starts a
-// fresh camera per scenario; the master program's side (remote_master.h)
-// drives it. TCP streams and their time bounds are in net_link.h; what a
-// camera program takes from the network is filtered by control_gate.h;
-// the handshake and the relay of control messages are here.
+// (master_gate.h) only when it proves the run's secret (run_secret.h,
+// link_proof.h), and starts a fresh camera per scenario; the master
+// program's side (remote_master.h, master_handshake.cpp) drives it. TCP
+// streams and their time bounds are in net_link.h; what a camera program
+// takes from the network is filtered by control_gate.h; the relay of
+// control messages is here, the master's side of the handshake in
+// master_handshake.cpp.
 //
 // The two camera programs of a run across two machines. For every scenario
 // the master program opens two connections to the slave program: the
 // control stream, on which the scenario's host actions go to the slave
 // camera and its reports come back, and the link stream, on which the two
-// cameras carry their files. A short handshake on the control stream proves
-// the master with the slave program's secret, names the scenario's mode,
-// measures the difference of the two clocks and gives the master a run token
-// that binds the link stream to this control stream. The slave program starts
-// a fresh camera for each scenario and passes control messages on to it only
-// once they pass the control gate.
+// cameras carry their files. A short handshake on the control stream has
+// each side prove the secret to the other over fresh nonces (the slave
+// first), names the scenario's mode and measures the difference of the two
+// clocks; the link stream joins with a proof bound to the same nonces. The
+// slave program starts a fresh camera for each scenario and passes control
+// messages on to it only once they pass the control gate.
 
 #include <stdint.h>
 
@@ -48,7 +50,8 @@ extern const char kGreeting[];
 const int64_t kMaxClockDeltaNs = int64_t(100) * 1000000000 * 1000000;
 
 // Master side: the slave program ready for a scenario in the given mode,
-// the two streams open. False with `error` filled.
+// the two streams open. A handshake the slave program cut is tried again
+// until `timeouts.connectMs` has passed. False with `error` filled.
 bool OpenRemoteSlave(const Endpoint& slave, const std::string& secret, bool syncRoles,
                      const NetTimeouts& timeouts, int& controlFd, int& linkFd, std::string& error);
 
@@ -59,7 +62,7 @@ int StopRemoteCamera(int& controlFd, int graceMs);
 // Master side: tells the slave program the run is over.
 void SayGoodbye(const Endpoint& slave, const std::string& secret, const NetTimeouts& timeouts);
 
-enum class MasterAsks { kScenario, kGoodbye, kRefused, kNobody };
+enum class MasterAsks { kScenario, kGoodbye, kNobody };
 
 struct ScenarioStart {
   bool syncRoles = false;

@@ -1,6 +1,7 @@
 #include "remote/slave_program.h"
 
 #include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,6 +23,9 @@ namespace camsim {
 namespace {
 
 const int kQuitGraceMs = 5000;
+// Refused connections are told as one line per this interval at most: a
+// flood of them cannot fill the disk the log is on.
+const int64_t kRefusalLogNs = int64_t(10) * 1000000000;
 
 Entry Note(const std::string& text) {
   Entry e{Entry::kNote};
@@ -85,16 +89,43 @@ bool ServeScenario(const ScenarioStart& start, int listenFd, MasterGate& gate, c
   return end == RelayEnd::kQuit && status == 0;
 }
 
-}  // namespace
+// Whether others than this user may read what is written to `fd`: a file
+// or named pipe open to its group or to everyone. A terminal, a pipe or a
+// socket of this process is not.
+bool OthersMayRead(int fd) {
+  struct stat st;
+  if (fstat(fd, &st) != 0) return true;
+  bool stored = S_ISREG(st.st_mode) || S_ISFIFO(st.st_mode);
+  return stored && (st.st_mode & (S_IRGRP | S_IROTH)) != 0;
+}
 
-// The secret a master must show: from the file given, or made now and told.
+// Prints the run's refusals since the last line, when the interval has
+// passed (or at the end, `last`).
+void TellRefusals(MasterGate& gate, int64_t& toldAt, bool last) {
+  if (!last && NowNs() - toldAt < kRefusalLogNs) return;
+  RefusalTally tally = gate.TakeRefusals();
+  if (tally.total == 0) return;
+  toldAt = NowNs();
+  fprintf(stderr, "camlink-sim: slave camera: %s\n", TerminalSafe(RefusalSummary(tally)).c_str());
+}
+
+// The secret a master must prove: from the file given, or made now and told
+// on standard error, only where no one else may read it.
 bool SlaveSecret(const Options& options, std::string& secret, std::string& error) {
   if (!options.secretFile.empty()) return ReadSecretFile(options.secretFile, secret, error);
+  if (OthersMayRead(STDERR_FILENO)) {
+    error = "the slave's new secret is not printed on a standard error that others may read (a file open to "
+            "them): give --secret-file F, or send standard error to a terminal or a file only you may read";
+    return false;
+  }
   if (!NewSecret(secret, error)) return false;
-  printf("slave camera: secret %s (give it to the master: CAMLINK_SIM_SECRET or --secret-file)\n",
-         secret.c_str());
+  fprintf(stderr, "slave camera: secret %s (give it to the master: CAMLINK_SIM_SECRET or --secret-file)\n",
+          secret.c_str());
+  fflush(stderr);
   return true;
 }
+
+}  // namespace
 
 int RunSlaveProgram(const Options& options) {
   std::string error, secret;
@@ -124,11 +155,13 @@ int RunSlaveProgram(const Options& options) {
   int served = 0;
   bool clean = true;
   int64_t waitingSince = NowNs();
+  int64_t refusalsToldAt = NowNs() - kRefusalLogNs;
   for (;;) {
     ScenarioStart start;
     // Refusals do not restart the wait for a master.
     int left = static_cast<int>(std::max<int64_t>(0, timeouts.masterArriveMs - (NowNs() - waitingSince) / 1000000));
     MasterAsks asks = Interrupted() ? MasterAsks::kNobody : gate.Next(std::min(left, 1000), start, error);
+    TellRefusals(gate, refusalsToldAt, false);
     if (Interrupted()) {
       fprintf(stderr, "camlink-sim: slave camera: interrupted\n");
       if (asks == MasterAsks::kScenario) {
@@ -144,11 +177,6 @@ int RunSlaveProgram(const Options& options) {
       fprintf(stderr, "camlink-sim: slave camera: no master came within %d s\n", timeouts.masterArriveMs / 1000);
       clean = false;
       break;
-    }
-    if (asks == MasterAsks::kRefused) {
-      // A stray or hostile connection: told, and no concern of the run's.
-      fprintf(stderr, "camlink-sim: slave camera: refused a connection: %s\n", TerminalSafe(error).c_str());
-      continue;
     }
     // From here on this program's times are on the master's clock.
     if (!AdjustClockNs(start.clockDeltaNs)) {
@@ -169,6 +197,7 @@ int RunSlaveProgram(const Options& options) {
     waitingSince = NowNs();
   }
   gate.Stop();
+  TellRefusals(gate, refusalsToldAt, true);
   close(listenFd);
   printf("\nslave camera: %d scenario%s served%s; the master gives the verdict\n", served,
          served == 1 ? "" : "s", clean ? "" : ", not all of them to their end");

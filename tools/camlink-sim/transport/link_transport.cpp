@@ -28,12 +28,15 @@ namespace {
 
 // Opens a plain file only: O_NOFOLLOW refuses a symbolic link, O_NONBLOCK
 // keeps a FIFO without a partner from blocking the open, and what is not a
-// regular file is closed again.
+// regular file is closed again. A file to be written that has another name
+// too (a hard link planted in the exchange directory) is refused: writing
+// would change the file behind that other name.
 int OpenPlainFile(const std::string& path, int flags) {
   int fd = open(path.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
   if (fd < 0) return -1;
   struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  bool writing = (flags & O_ACCMODE) != O_RDONLY;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (writing && st.st_nlink > 1)) {
     close(fd);
     errno = EINVAL;
     return -1;
