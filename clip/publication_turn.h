@@ -15,6 +15,9 @@ class PublicationTurn {
   PublicationTurn& operator=(const PublicationTurn&) = delete;
 };
 
+// How many publications wait for their turn now; for tests.
+int PublicationsWaiting();
+
 }  // namespace camlink
 
 #endif  // CAMLINK_CLIP_PUBLICATION_TURN_H_

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <thread>
 
 #include "command/file_writer.h"
 
@@ -90,5 +91,17 @@ LockPauses::~LockPauses() {
 int LockPauses::Count() const { return g_pauses.load(); }
 
 int LockPauses::TotalMs() const { return g_pausedMs.load(); }
+
+bool AnotherThreadGets(pthread_mutex_t* mutex, const std::function<void()>& work) {
+  bool got = false;
+  std::thread other([&] {
+    if (pthread_mutex_trylock(mutex) != 0) return;
+    pthread_mutex_unlock(mutex);
+    work();
+    got = true;
+  });
+  other.join();
+  return got;
+}
 
 }  // namespace camlink_test

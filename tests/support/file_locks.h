@@ -1,6 +1,7 @@
 #ifndef CAMLINK_TESTS_SUPPORT_FILE_LOCKS_H_
 #define CAMLINK_TESTS_SUPPORT_FILE_LOCKS_H_
 
+#include <pthread.h>
 #include <sys/types.h>
 
 #include <functional>
@@ -45,6 +46,13 @@ class LockPauses {
   int Count() const;
   int TotalMs() const;
 };
+
+// Runs `work` on another thread and waits for it: true when that thread had
+// `mutex` free (tried without blocking) and then did the work, which may take
+// the mutex itself. Called while this thread waits for a file's lock, it
+// shows by what the other thread gets done that the waiter holds no mutex; a
+// held mutex fails it at once instead of hanging the test.
+bool AnotherThreadGets(pthread_mutex_t* mutex, const std::function<void()>& work);
 
 }  // namespace camlink_test
 
