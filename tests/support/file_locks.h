@@ -14,6 +14,9 @@ namespace camlink_test {
 class LockHolder {
  public:
   LockHolder(const std::string& path, int operation);
+  // The holder runs as another user: `uid`, with `gid` as its only group
+  // (needs root).
+  LockHolder(const std::string& path, int operation, uid_t uid, gid_t gid);
   ~LockHolder();
   LockHolder(const LockHolder&) = delete;
   LockHolder& operator=(const LockHolder&) = delete;
@@ -29,6 +32,8 @@ class LockHolder {
   int m_release = -1;  // the child ends when this pipe closes
   bool m_ok = false;
   std::string m_why;
+
+  void Start(const std::string& path, int operation, bool asOther, uid_t uid, gid_t gid);
 };
 
 // While it lives, the library's writers do not sleep between two tries of a
