@@ -24,14 +24,12 @@ namespace {
 
 // Records compare byte for byte: the host zeroes them before filling them.
 bool SameInfo(const _CARD_INFO& a, const _CARD_INFO& b) {
-  // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison): the host zeroes
-  // records first
+  // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison): the host zeroes records first
   return memcmp(&a, &b, sizeof a) == 0;
 }
 
 bool SameStatus(const _CARD_STATUS& a, const _CARD_STATUS& b) {
-  // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison): the host zeroes
-  // records first
+  // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison): the host zeroes records first
   return memcmp(&a, &b, sizeof a) == 0;
 }
 
