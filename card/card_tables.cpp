@@ -138,13 +138,15 @@ int CLinkMgr::ChangeMasterCardInfo(int slot, _CARD_INFO& info, _CARD_STATUS& sta
   LK_LOG(LK_LOG_INFO, "iSlot = %d", slot);
   if (!CheckSlot(slot, __func__)) return -1;
   try {
-    camlink::FileWriter writer;
-    bool taken = false;
     {
       MutexLock lock(&m_cardMutex);
-      taken = !SameInfo(info, m_cardInfo[slot]);
+      if (SameInfo(info, m_cardInfo[slot])) {
+        LK_LOG(LK_LOG_INFO, "NOT Changed(%d)", slot);
+        return -1;
+      }
     }
-    if (taken) taken = TakeMasterCardFile(LK_NOTIFY_Q7INF, __func__, writer);
+    camlink::FileWriter writer;
+    bool taken = TakeMasterCardFile(LK_NOTIFY_Q7INF, __func__, writer);
     MutexLock lock(&m_cardMutex);
     if (SameInfo(info, m_cardInfo[slot])) {
       LK_LOG(LK_LOG_INFO, "NOT Changed(%d)", slot);
@@ -167,13 +169,12 @@ int CLinkMgr::ChangeMasterCardInfo(int slot, _CARD_INFO& info, _CARD_STATUS& sta
 int CLinkMgr::ChangeMasterCardStat(int slot, _CARD_STATUS& status, bool force) {
   if (!CheckSlot(slot, __func__)) return -1;
   try {
-    camlink::FileWriter writer;
-    bool taken = force;
-    if (!taken) {
+    if (!force) {
       MutexLock lock(&m_cardMutex);
-      taken = !SameStatus(status, m_cardStat[slot]);
+      if (SameStatus(status, m_cardStat[slot])) return -1;
     }
-    if (taken) taken = TakeMasterCardFile(LK_NOTIFY_Q7STAT, __func__, writer);
+    camlink::FileWriter writer;
+    bool taken = TakeMasterCardFile(LK_NOTIFY_Q7STAT, __func__, writer);
     MutexLock lock(&m_cardMutex);
     if (!force && SameStatus(status, m_cardStat[slot])) return -1;
     // Stored even when the file cannot be sent: a forced change sends it again.
@@ -256,14 +257,11 @@ int CLinkMgr::ChangeSlaveCardStat(int slot, _CARD_STATUS& status, bool force) {
   try {
     camlink::FileWriter writer;
     bool taken = false;
-    if (IsSlaveSide()) {
-      bool changed = force;
-      if (!changed) {
-        MutexLock lock(&m_cardMutex);
-        changed = !SameStatus(status, m_cardStat[slot]);
-      }
-      if (changed) taken = TakeSlaveCardFile(LK_CMD_Q7STAT, writer);
+    if (!force) {
+      MutexLock lock(&m_cardMutex);
+      if (SameStatus(status, m_cardStat[slot])) return -1;
     }
+    if (IsSlaveSide()) taken = TakeSlaveCardFile(LK_CMD_Q7STAT, writer);
     MutexLock lock(&m_cardMutex);
     if (!force && SameStatus(status, m_cardStat[slot])) return -1;
     memcpy(&m_cardStat[slot], &status, sizeof status);
