@@ -104,7 +104,7 @@ TEST_F(PublicationThreads, ACardEventDuringAWalkMakesTheNextPublicationAChange) 
   bool walkedSame = true;
   std::thread walking([&] { result = Publish(&slow, walkedSame); });
   WaitUntilInWalk();
-  EXPECT_TRUE(AnotherThreadGets(LinkMgrAccess::QueueMutex(Mgr()), [&] {
+  EXPECT_TRUE(AnotherThreadGets({LinkMgrAccess::QueueMutex(Mgr())}, [&] {
     char id[] = "NEWCARD";
     EXPECT_EQ(Mgr().SetSlotQueue(2, 1, id), 0);
   })) << "the queue mutex is held over the walk";

@@ -76,12 +76,14 @@ TEST_F(FailedWriteTest, AFailedCommandWriteKeepsTheAwaitedSequence) {
     EXPECT_EQ(c.fail(Mgr()), -1);
     std::string answerPath = Path("Cmd_Fmt.cmp");
     LinkQueue answer = Queue(LK_CMD_NONE);
-    EXPECT_EQ(Mgr().RespCmd(&answerPath[0], answer, 0), 0);
+    int marked = Mgr().RespCmd(&answerPath[0], answer, 0);
+    EXPECT_EQ(marked, 0) << "the slave's answer was refused";
     LinkQueue wait = Queue(LK_CMD_FMT);
-    EXPECT_EQ(Mgr().WaitCmdQueue(wait), 0);
-    EXPECT_EQ(wait.resp, 3);
-    LinkQueue none = Queue(LK_CMD_FMT);
-    Mgr().DeleteCmdQueue(none);
+    if (marked == 0) {  // otherwise the wait would run its whole minute
+      EXPECT_EQ(Mgr().WaitCmdQueue(wait), 0);
+      EXPECT_EQ(wait.resp, 3);
+    }
+    Mgr().DeleteCmdQueue(wait);
   }
 }
 

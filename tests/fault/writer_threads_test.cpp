@@ -39,11 +39,11 @@ TEST_P(WriterThreads, WaitForATransportLeavesEveryMutexFree) {
   int eventsRecorded = 0;
   LockPauses pauses([&](int pause) {
     EXPECT_EQ(ReadFile(path), kCarried) << "at pause " << pause;
-    EXPECT_TRUE(AnotherThreadGets(LinkMgrAccess::CardMutex(mgr), [&] {
+    EXPECT_TRUE(AnotherThreadGets({LinkMgrAccess::CardMutex(mgr)}, [&] {
       mgr.GetCardStatStr();
       ++cardTextsRead;
     })) << "the card mutex is held while the writer waits (pause " << pause << ")";
-    EXPECT_TRUE(AnotherThreadGets(LinkMgrAccess::QueueMutex(mgr), [&] {
+    EXPECT_TRUE(AnotherThreadGets({LinkMgrAccess::QueueMutex(mgr)}, [&] {
       if (mgr.IsSlotQueue(true)) return;  // one event is enough
       char id[] = "CARD";
       EXPECT_EQ(mgr.SetSlotQueue(0, 1, id), 0);
@@ -84,12 +84,14 @@ TEST_F(AnswerThreads, AStalledAnswerHoldsUpNothingElseAndCanBeSentAgain) {
   {
     LockPauses pauses([&](int pause) {
       if (pause != 1) return;
-      EXPECT_TRUE(AnotherThreadGets(LinkMgrAccess::QueueMutex(mgr), [&] {
+      EXPECT_TRUE(AnotherThreadGets({LinkMgrAccess::QueueMutex(mgr)}, [&] {
         std::string path = Path("Cmd_Del");
         LinkQueue q = Queue(LK_CMD_NONE);
         requests = mgr.RequestCmd(&path[0], q);
       }));
-      EXPECT_TRUE(AnotherThreadGets(LinkMgrAccess::CardMutex(mgr), [&] {
+      // The card change takes the card mutex, then the queue mutex.
+      pthread_mutex_t* card = LinkMgrAccess::CardMutex(mgr);
+      EXPECT_TRUE(AnotherThreadGets({card, LinkMgrAccess::QueueMutex(mgr)}, [&] {
         _CARD_STATUS status = _CARD_STATUS();
         status.total = 5;
         statusSent = mgr.ChangeSlaveCardStat(0, status, false);

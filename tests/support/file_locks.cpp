@@ -107,11 +107,14 @@ int LockPauses::Count() const { return g_pauses.load(); }
 
 int LockPauses::TotalMs() const { return g_pausedMs.load(); }
 
-bool AnotherThreadGets(pthread_mutex_t* mutex, const std::function<void()>& work) {
+bool AnotherThreadGets(std::initializer_list<pthread_mutex_t*> mutexes,
+                       const std::function<void()>& work) {
   bool got = false;
   std::thread other([&] {
-    if (pthread_mutex_trylock(mutex) != 0) return;
-    pthread_mutex_unlock(mutex);
+    for (pthread_mutex_t* mutex : mutexes) {
+      if (pthread_mutex_trylock(mutex) != 0) return;
+      pthread_mutex_unlock(mutex);
+    }
     work();
     got = true;
   });

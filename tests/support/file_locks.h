@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <functional>
+#include <initializer_list>
 #include <string>
 
 namespace camlink_test {
@@ -53,11 +54,13 @@ class LockPauses {
 };
 
 // Runs `work` on another thread and waits for it: true when that thread had
-// `mutex` free (tried without blocking) and then did the work, which may take
-// the mutex itself. Called while this thread waits for a file's lock, it
-// shows by what the other thread gets done that the waiter holds no mutex; a
-// held mutex fails it at once instead of hanging the test.
-bool AnotherThreadGets(pthread_mutex_t* mutex, const std::function<void()>& work);
+// every one of `mutexes` free (each tried without blocking) and then did the
+// work, which may take them itself. Called while this thread waits for a
+// file's lock, it shows by what the other thread gets done that the waiter
+// holds none of them; a held mutex fails it at once instead of hanging the
+// test.
+bool AnotherThreadGets(std::initializer_list<pthread_mutex_t*> mutexes,
+                       const std::function<void()>& work);
 
 }  // namespace camlink_test
 
