@@ -11,6 +11,7 @@
 #include "camlink/link_mgr.h"
 #include "card/card_slots.h"
 #include "link/mutex_lock.h"
+#include "link/play_list_epoch.h"
 
 using camlink::MutexLock;
 
@@ -84,8 +85,10 @@ int CLinkMgr::SetSlotQueue(unsigned char slot, unsigned short kind, char* cardId
   } catch (const std::exception&) {
     return -1;
   }
-  // A card event makes the published play list stale.
+  // A card event makes the published play list stale, also for a
+  // publication that is walking the clip library now.
   m_playList.clear();
+  camlink::NextPlayListEpoch();
   m_loadQueue.erase(std::remove(m_loadQueue.begin(), m_loadQueue.end(), slot),
                     m_loadQueue.end());
   bool ownSlot = camlink::IsOwnSlot(slot);

@@ -12,7 +12,7 @@
 #include "clip/cmd_file.h"
 #include "clip/line_fields.h"
 #include "command/numbers.h"
-#include "command/seal.h"
+#include "command/sealed_write.h"
 #include "port/host_sdk.h"
 #include "link/log.h"
 
@@ -56,8 +56,7 @@ int CLinkUtil::SetDelClip(CClip* clip, LK_CMD_PARAM_TYPE param) {
     content += "[PARAM] " + camlink::ToDecimal(static_cast<uint32_t>(slot)) + " " + name + " " +
                camlink::ToDecimal(static_cast<uint32_t>(duration)) + " " +
                camlink::ToDecimal(static_cast<int32_t>(param)) + "\n";
-    content = camlink::Sealed(content, camlink::SealedFile::kCommand);
-    if (writer.WriteAndClose(content)) return 0;
+    if (camlink::WriteSealed(writer, content, camlink::SealedFile::kCommand, __func__)) return 0;
   } catch (const std::exception&) {
   }
   LK_LOG(LK_LOG_ERROR, "Write Err");

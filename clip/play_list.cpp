@@ -9,10 +9,12 @@
 #include "camlink/link_mgr.h"
 #include "clip/clip_list_file.h"
 #include "clip/cmd_file.h"
-#include "command/seal.h"
+#include "clip/publication_turn.h"
+#include "command/sealed_write.h"
 #include "port/host_adapters.h"
 #include "link/log.h"
 #include "link/mutex_lock.h"
+#include "link/play_list_epoch.h"
 
 namespace {
 
@@ -90,8 +92,7 @@ int CLinkMgr::SetMasterClip(LK_CMD_TYPE type, CShot* shot) {
       camlink::AppendTotalLine(content, clip.duration);
     }
     // On failure the file keeps only its "[CMD]" line.
-    content = camlink::Sealed(content, camlink::SealedFile::kCommand);
-    if (!writer.WriteAndClose(content)) {
+    if (!camlink::WriteSealed(writer, content, camlink::SealedFile::kCommand, __func__)) {
       LK_LOG(LK_LOG_ERROR, "Write Err");
       return -1;
     }
@@ -106,17 +107,16 @@ int CLinkMgr::SetMasterClipList(std::vector<CShot*>* shots, bool& same) {
   same = false;
   if (Role() != LK_MACHINE_3D_MASTER || shots == nullptr) return -1;
   try {
-    // One publication at a time holds the file's lock, from before the
-    // comparison with the stored play list until the stored copy follows the
-    // file: two publications at once each write their whole list in turn, and
-    // the file holds the one that the stored play list says was sent. The
-    // open and the lock's wait run outside the queue mutex, so a path that
-    // cannot be written stalls only this call.
-    camlink::FileWriter writer;
-    if (!camlink::OpenCmdFileToWrite(writer, LK_CMD_PL, __func__)) return -1;
-    if (!writer.LockExclusive()) {
-      LK_LOG(LK_LOG_ERROR, "Write Err");
-      return -1;
+    // One publication at a time: the next one waits for its turn, however
+    // long this one's walk of the clip library takes, and then goes on. The
+    // walk and the wait for the file's lock run outside the queue mutex, so
+    // a slow clip library or a transport holding the file stalls only
+    // publications.
+    camlink::PublicationTurn turn;
+    uint32_t epoch;
+    {
+      camlink::MutexLock lock(&m_queueMutex);
+      epoch = camlink::PlayListEpoch();
     }
     std::string content = camlink::CmdLine(LK_CMD_PL);
     std::vector<PlayClipInfo> published;
@@ -138,19 +138,28 @@ int CLinkMgr::SetMasterClipList(std::vector<CShot*>* shots, bool& same) {
     }
     camlink::AppendTotalLine(content, total);
 
+    camlink::FileWriter writer;
+    if (!camlink::OpenCmdFileToWrite(writer, LK_CMD_PL, __func__)) return -1;
+    if (!writer.LockExclusive()) {
+      LK_LOG(LK_LOG_ERROR, "%s not written: %s", writer.path().c_str(), writer.ErrorText());
+      LK_LOG(LK_LOG_ERROR, "Write Err");
+      return -1;
+    }
     camlink::MutexLock lock(&m_queueMutex);
-    bool unchanged = !published.empty() && published.size() == m_playList.size() &&
+    // A card event during the walk emptied the stored list: this list is
+    // written but not stored, so the next publication reports a change too.
+    bool current = camlink::PlayListEpoch() == epoch;
+    bool unchanged = current && !published.empty() && published.size() == m_playList.size() &&
                      std::equal(published.begin(), published.end(), m_playList.begin(), SameEntry);
     // The copy follows only a list that reached the file, so a failed write
     // is published again on the next call. The file is locked already: the
     // write waits for nobody.
-    content = camlink::Sealed(content, camlink::SealedFile::kCommand);
-    if (!writer.WriteAndClose(content)) {
+    if (!camlink::WriteSealed(writer, content, camlink::SealedFile::kCommand, __func__)) {
       LK_LOG(LK_LOG_ERROR, "Write Err");
       return -1;
     }
     same = unchanged;
-    if (!same) m_playList.swap(published);
+    if (!same && current) m_playList.swap(published);
     LK_LOG(LK_LOG_INFO, "SetMasterClipList(%d)", static_cast<int>(shots->size()));
     return 0;
   } catch (const std::exception&) {
@@ -163,4 +172,5 @@ int CLinkMgr::SetMasterClipList(std::vector<CShot*>* shots, bool& same) {
 void CLinkMgr::ClearPlayList() {
   camlink::MutexLock lock(&m_queueMutex);
   m_playList.clear();
+  camlink::NextPlayListEpoch();
 }

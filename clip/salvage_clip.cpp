@@ -15,7 +15,7 @@
 #include "clip/cmd_file.h"
 #include "clip/line_fields.h"
 #include "command/numbers.h"
-#include "command/seal.h"
+#include "command/sealed_write.h"
 #include "link/log.h"
 
 namespace {
@@ -51,8 +51,7 @@ int CLinkUtil::SetSalvageClip(std::vector<SalvageEntry>* clips, unsigned long va
                                second.second, param);
       }
     }
-    content = camlink::Sealed(content, camlink::SealedFile::kCommand);
-    if (writer.WriteAndClose(content)) result = 0;
+    if (camlink::WriteSealed(writer, content, camlink::SealedFile::kCommand, __func__)) result = 0;
   } catch (const std::exception&) {
   }
   if (result != 0) LK_LOG(LK_LOG_ERROR, "Write Err");

@@ -8,7 +8,7 @@
 
 #include "command/cmd_names.h"
 #include "command/file_writer.h"
-#include "command/seal.h"
+#include "command/sealed_write.h"
 #include "link/log.h"
 
 namespace camlink {
@@ -42,8 +42,7 @@ WriteOutcome WriteCmdFile(int32_t type, const char* function, WriterWording word
       return WriteOutcome::kOpenFailed;
     }
     std::string content = std::string("[CMD] ") + CmdName(type) + "\n" + buildBody();
-    content = Sealed(content, SealedFile::kCommand);
-    if (writer.WriteAndClose(content)) return WriteOutcome::kWritten;
+    if (WriteSealed(writer, content, SealedFile::kCommand, function)) return WriteOutcome::kWritten;
   } catch (const std::exception&) {
   }
   LogWriteFailed(function, wording);

@@ -14,6 +14,7 @@
 #include "command/file_writer.h"
 #include "command/queue_removal.h"
 #include "command/seal.h"
+#include "command/sealed_write.h"
 #include "link/log.h"
 #include "link/mutex_lock.h"
 #include "link/poll_wait.h"
@@ -23,18 +24,9 @@ using camlink::MutexLock;
 
 namespace {
 
-enum class WriteOutcome { kOk, kOpenFailed, kWriteFailed };
-
 // The generic command file: "[CMD] <name>" and, when given, the parameter
-// text as it stands. An open failure is logged here; a write failure is left
-// to the caller, whose message differs.
-WriteOutcome WriteGenericCmdFile(int32_t type, const std::string& param, const char* function,
-                                 camlink::FileWriter& writer, size_t& size) {
-  std::string path = camlink::CmdFilePath(type);
-  if (!writer.Open(path)) {
-    LK_LOG_AS(function, LK_LOG_ERROR, "%s open err", path.c_str());
-    return WriteOutcome::kOpenFailed;
-  }
+// text as it stands.
+std::string GenericContent(int32_t type, const std::string& param) {
   std::string content = "[CMD] ";
   content += CmdName(type);
   content += '\n';
@@ -42,9 +34,21 @@ WriteOutcome WriteGenericCmdFile(int32_t type, const std::string& param, const c
     content += param;
     content += '\n';
   }
-  content = camlink::Sealed(content, camlink::SealedFile::kCommand);
-  size = content.size();
-  return writer.WriteAndClose(content) ? WriteOutcome::kOk : WriteOutcome::kWriteFailed;
+  return content;
+}
+
+// Opens and locks the command file of `type` before any mutex is taken:
+// "%s open err" when it cannot be opened, and the cause when its lock is held
+// elsewhere past the bound (the file still open then).
+bool TakeGenericCmdFile(int32_t type, const char* function, camlink::FileWriter& writer) {
+  std::string path = camlink::CmdFilePath(type);
+  if (!writer.Open(path)) {
+    LK_LOG_AS(function, LK_LOG_ERROR, "%s open err", path.c_str());
+    return false;
+  }
+  if (writer.LockExclusive()) return true;
+  LK_LOG_AS(function, LK_LOG_ERROR, "%s not written: %s", path.c_str(), writer.ErrorText());
+  return false;
 }
 
 // Types whose command file is written by the Part that owns the command.
@@ -70,28 +74,34 @@ int CLinkMgr::SetCmdQueue(LinkQueue& q, std::string param) {
   if (!IsMasterSide() || !camlink::IsValidCmdType(q.type)) return -1;
   if (IsCmdQueue(q) == 0) return 0;
   try {
-    if (!HasOwnCmdFile(q.type)) {
-      camlink::FileWriter writer;
-      size_t size = 0;
-      WriteOutcome outcome = WriteGenericCmdFile(q.type, param, "SetCmdQueue", writer, size);
-      if (outcome == WriteOutcome::kOpenFailed) return -1;
-      if (outcome == WriteOutcome::kWriteFailed) {
-        LK_LOG(LK_LOG_ERROR, "write err(Size:%d %s)", static_cast<int>(size), writer.ErrorText());
+    // The file is taken first and written only once the entry is sure to be
+    // queued: a refused second command of a type leaves the file, and the
+    // sequence its answer must carry, as they were.
+    bool generic = !HasOwnCmdFile(q.type);
+    std::string content = generic ? GenericContent(q.type, param) : std::string();
+    size_t size = content.size();
+    camlink::FileWriter writer;
+    bool taken = !generic || TakeGenericCmdFile(q.type, "SetCmdQueue", writer);
+    if (!taken && !writer.IsOpen()) return -1;
+    if (taken) {
+      MutexLock lock(&m_queueMutex);
+      if (FindQueueLocked(q) != m_cmdQueue.end()) {
+        LK_LOG(LK_LOG_WARN, "Already exist Queue (%s)", CmdName(q.type));
         return -1;
       }
+      if (!generic || camlink::WriteSealed(writer, content, camlink::SealedFile::kCommand,
+                                           "SetCmdQueue", &size)) {
+        q.timeout = camlink::kWaitSeconds;
+        q.answered = false;
+        q.respSub = LK_NO_RESPSUB;
+        q.error = 0;
+        LK_LOG(LK_LOG_TRACE, "SetQueue(%s)", CmdName(q.type));
+        m_cmdQueue.push_back(q);
+        return 0;
+      }
     }
-    MutexLock lock(&m_queueMutex);
-    if (FindQueueLocked(q) != m_cmdQueue.end()) {
-      LK_LOG(LK_LOG_WARN, "Already exist Queue (%s)", CmdName(q.type));
-      return -1;
-    }
-    q.timeout = camlink::kWaitSeconds;
-    q.answered = false;
-    q.respSub = LK_NO_RESPSUB;
-    q.error = 0;
-    LK_LOG(LK_LOG_TRACE, "SetQueue(%s)", CmdName(q.type));
-    m_cmdQueue.push_back(q);
-    return 0;
+    LK_LOG(LK_LOG_ERROR, "write err(Size:%d %s)", static_cast<int>(size), writer.ErrorText());
+    return -1;
   } catch (const std::exception&) {
     return -1;
   }
@@ -101,11 +111,15 @@ int CLinkMgr::SetCmdQueue(LinkQueue& q, std::string param) {
 int CLinkMgr::CreateCmdFile(LinkQueue& q, std::string param) {
   if (!IsMasterSide() || !camlink::IsValidCmdType(q.type)) return -1;
   try {
+    std::string content = GenericContent(q.type, param);
     camlink::FileWriter writer;
-    size_t size = 0;
-    WriteOutcome outcome = WriteGenericCmdFile(q.type, param, "CreateCmdFile", writer, size);
-    if (outcome == WriteOutcome::kOpenFailed) return -1;
-    if (outcome == WriteOutcome::kOk) return 0;
+    if (TakeGenericCmdFile(q.type, "CreateCmdFile", writer)) {
+      if (camlink::WriteSealed(writer, content, camlink::SealedFile::kCommand, "CreateCmdFile")) {
+        return 0;
+      }
+    } else if (!writer.IsOpen()) {
+      return -1;
+    }
   } catch (const std::exception&) {
   }
   LK_LOG(LK_LOG_ERROR, "Create CmdFile Err");

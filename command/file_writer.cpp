@@ -5,31 +5,20 @@
 #include <string.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
+
+#include "command/file_mode.h"
 
 namespace camlink {
 namespace {
 
 std::atomic<int (*)(int)> g_testClose{nullptr};
-std::atomic<void (*)(int)> g_testPause{nullptr};
 
 int CloseWritten(int fd) {
   int (*closeFile)(int) = g_testClose.load();
   return closeFile != nullptr ? closeFile(fd) : close(fd);
-}
-
-void Pause(int ms) {
-  void (*pause)(int) = g_testPause.load();
-  if (pause != nullptr) {
-    pause(ms);
-    return;
-  }
-  struct timespec t = {ms / 1000, (ms % 1000) * 1000000L};
-  while (nanosleep(&t, &t) != 0 && errno == EINTR) {
-  }
 }
 
 int Truncate(int fd) {
@@ -44,19 +33,28 @@ int Truncate(int fd) {
 
 void SetFileCloseForTest(int (*closeFile)(int fd)) { g_testClose.store(closeFile); }
 
-void SetFileLockPauseForTest(void (*pause)(int ms)) { g_testPause.store(pause); }
+FileWriter::~FileWriter() { Release(); }
 
-FileWriter::~FileWriter() {
+void FileWriter::Release() {
+  if (m_spare >= 0) close(m_spare);
   if (m_fd >= 0) close(m_fd);
+  m_spare = -1;
+  m_fd = -1;
+  m_locked = false;
 }
 
 bool FileWriter::Open(const std::string& path) {
-  if (m_fd >= 0) close(m_fd);
-  m_locked = false;
-  // Without O_NONBLOCK the open of a FIFO would wait for a reader, and a
-  // writer holding a mutex would hold it as long.
+  Release();
+  m_failed = false;
+  m_path = path;
+  FileMode mode;
+  if (!ReadFileMode(mode)) {
+    m_error = errno;
+    return false;
+  }
+  // Without O_NONBLOCK the open of a FIFO would wait for a reader.
   do {
-    m_fd = open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+    m_fd = open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, mode.mode);
   } while (m_fd < 0 && errno == EINTR);
   if (m_fd < 0) {
     m_error = errno;
@@ -64,38 +62,41 @@ bool FileWriter::Open(const std::string& path) {
   }
   struct stat st;
   if (fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(m_fd);
-    m_fd = -1;
+    Release();
     m_error = ENXIO;
+    return false;
+  }
+  if (!ApplyFileMode(m_fd, st, mode)) {
+    m_error = errno;
+    Release();
     return false;
   }
   return true;
 }
 
-// Tries without blocking, pausing 1, 2, 4 ... up to 50 ms between tries, until
-// the pauses add up to kFileLockWaitMs.
 bool FileWriter::LockExclusive() {
   if (m_fd < 0) {
     m_error = EBADF;
     return false;
   }
-  int waited = 0;
-  int pause = 1;
-  for (;;) {
-    if (flock(m_fd, LOCK_EX | LOCK_NB) == 0) {
-      m_locked = true;
-      return true;
-    }
-    if (errno == EINTR) continue;
-    if (errno != EWOULDBLOCK || waited >= kFileLockWaitMs) {
-      m_error = errno;
-      return false;
-    }
-    Pause(pause);
-    waited += pause;
-    pause = pause * 2 > 50 ? 50 : pause * 2;
+  if (m_locked) return true;
+  if (!TakeFileLock(m_fd, LOCK_EX)) {
+    m_error = errno;
+    return false;
   }
+  // Had before the file is touched: a close that fails loses the descriptor,
+  // and only a second one, which keeps the lock, can empty the file then.
+  m_spare = fcntl(m_fd, F_DUPFD_CLOEXEC, 0);
+  if (m_spare < 0) {
+    m_error = errno;
+    flock(m_fd, LOCK_UN);
+    return false;
+  }
+  m_locked = true;
+  return true;
 }
+
+bool FileWriter::OpenLocked(const std::string& path) { return Open(path) && LockExclusive(); }
 
 bool FileWriter::WriteWhole(const std::string& content) {
   const char* p = content.data();
@@ -113,37 +114,55 @@ bool FileWriter::WriteWhole(const std::string& content) {
   return true;
 }
 
+bool FileWriter::Write(const std::string& content) {
+  if (!LockExclusive()) {
+    m_failed = true;
+    return false;
+  }
+  if (Truncate(m_fd) != 0) {
+    m_error = errno;
+    m_failed = true;
+    return false;
+  }
+  if (!WriteWhole(content)) {
+    Truncate(m_fd);
+    m_failed = true;
+    return false;
+  }
+  return true;
+}
+
+bool FileWriter::Close() {
+  if (m_fd < 0) {
+    if (!m_failed) m_error = EBADF;
+    return false;
+  }
+  bool ok = !m_failed && m_locked;
+  // close() can report a delayed write error, and the descriptor is gone
+  // then; the spare, which keeps the lock, lets the file be emptied before
+  // the lock goes.
+  if (CloseWritten(m_fd) != 0 && ok) {
+    m_error = errno;
+    ok = false;
+    if (m_spare >= 0) Truncate(m_spare);
+  }
+  m_fd = -1;
+  Release();
+  return ok;
+}
+
 bool FileWriter::WriteAndClose(const std::string& content) {
   if (m_fd < 0) {
     m_error = EBADF;
     return false;
   }
-  bool ok = m_locked || LockExclusive();
-  if (ok) {
-    if (Truncate(m_fd) != 0) {
-      m_error = errno;
-      ok = false;
-    } else {
-      ok = WriteWhole(content);
-      if (!ok) Truncate(m_fd);
-    }
-  }
-  // close() can report a delayed write error, and the descriptor is gone
-  // then; a second one of the same file, which keeps the lock, lets it be
-  // emptied before the lock goes.
-  int spare = ok ? dup(m_fd) : -1;
-  if (CloseWritten(m_fd) != 0 && ok) {
-    m_error = errno;
-    ok = false;
-    if (spare >= 0) Truncate(spare);
-  }
-  m_fd = -1;
-  m_locked = false;
-  if (spare >= 0) close(spare);
-  return ok;
+  bool written = Write(content);
+  bool closed = Close();
+  return written && closed;
 }
 
 const char* FileWriter::ErrorText() {
+  if (m_error == EWOULDBLOCK) return kLockHeldText;
   // The GNU strerror_r may return a static text instead of filling the buffer.
   const char* text = strerror_r(m_error, m_errorText, sizeof m_errorText);
   return text != nullptr ? text : m_errorText;

@@ -2,8 +2,11 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "command/file_lock.h"
 
 namespace camlink {
 namespace {
@@ -16,6 +19,7 @@ LineReader::~LineReader() { Close(); }
 // reader given a path by its caller fails cleanly even when memory has run out.
 bool LineReader::Open(const char* path) {
   Close();
+  m_lockHeld = false;
   int fd;
   do {
     fd = open(path, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
@@ -27,6 +31,16 @@ bool LineReader::Open(const char* path) {
     errno = EISDIR;
     return false;
   }
+  // A writer holds the exclusive lock from emptying the file until it is
+  // whole again: under the shared lock the reader sees one whole content.
+  if (!TakeFileLock(fd, LOCK_SH)) {
+    int error = errno;
+    close(fd);
+    errno = error;
+    m_lockHeld = error == EWOULDBLOCK;
+    return false;
+  }
+  m_lockHeld = false;
   m_fd = fd;
   m_eof = false;
   m_buffer.clear();

@@ -8,7 +8,8 @@ namespace camlink {
 // Reads an exchanged file line by line. Only a regular file opens: a missing
 // path, a directory, a device or a symbolic link at the path (the exchange
 // directory is writable by all) fails like a file that cannot be opened, and
-// a FIFO planted at the path never blocks the caller.
+// a FIFO planted at the path never blocks the caller. The file is read under
+// a shared lock, taken with the writers' bounded wait and kept until Close().
 class LineReader {
  public:
   LineReader() = default;
@@ -18,6 +19,9 @@ class LineReader {
 
   bool Open(const char* path);
   bool Open(const std::string& path) { return Open(path.c_str()); }
+  // After a failed Open(): true when the file was there but another process
+  // held its exclusive lock past the bound.
+  bool LockHeld() const { return m_lockHeld; }
   // The next line without its newline; a last line without a newline counts.
   // False at the end of the file (or on a read error, which ends the file).
   bool Next(std::string& line);
@@ -33,6 +37,7 @@ class LineReader {
   bool Fill();
 
   int m_fd = -1;
+  bool m_lockHeld = false;
   bool m_eof = false;
   std::string m_buffer;
   size_t m_pos = 0;

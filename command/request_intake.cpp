@@ -14,6 +14,16 @@
 using camlink::CmdName;
 using camlink::MutexLock;
 
+namespace {
+
+// A pending card answer that could not be written waits for the next request,
+// unless a newer one took its place meanwhile.
+void PutBackPending(std::string& slot, std::string& pending) {
+  if (slot.empty()) slot.swap(pending);
+}
+
+}  // namespace
+
 int CLinkMgr::RequestCmd(char* path, LinkQueue& q) {
   if (!IsSlaveSide() || path == nullptr) return -1;
   q.type = LK_CMD_NONE;
@@ -37,7 +47,14 @@ int CLinkMgr::RequestCmd(char* path, LinkQueue& q) {
         MutexLock lock(&m_queueMutex);
         pending.swap(q.type == LK_CMD_Q7INF ? m_infoAnswer : m_statAnswer);
       }
-      if (!pending.empty()) return WriteRespFile(q, &pending);
+      if (!pending.empty()) {
+        int result = WriteRespFile(q, &pending);
+        if (result != 0) {
+          MutexLock lock(&m_queueMutex);
+          PutBackPending(q.type == LK_CMD_Q7INF ? m_infoAnswer : m_statAnswer, pending);
+        }
+        return result;
+      }
     } else if (q.type != LK_CMD_DEL && q.type != LK_CMD_SVG) {
       return q.type == LK_CMD_NONE ? -1 : 0;  // the host acts on the type
     }

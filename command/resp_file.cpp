@@ -4,9 +4,8 @@
 #include <string>
 
 #include "camlink/link_mgr.h"
+#include "command/answer_file.h"
 #include "command/cmd_names.h"
-#include "command/file_writer.h"
-#include "command/numbers.h"
 #include "command/seal.h"
 #include "command/strict_reader.h"
 #include "link/log.h"
@@ -16,52 +15,34 @@ using camlink::CmdName;
 using camlink::MutexLock;
 
 // Writes the completion file of q.type: the result form when `text` is null,
-// otherwise the text form with the caller's text as it stands.
+// otherwise the text form with the caller's text as it stands. The file is
+// taken (opened and locked) before the queue mutex: a transport that holds
+// the old answer delays this answer only, never the queue's other users.
 int CLinkMgr::WriteRespFile(LinkQueue& q, const std::string* text) {
   if (!IsSlaveSide() || !camlink::IsValidCmdType(q.type)) return -1;
   const char* name = CmdName(q.type);
   LK_LOG_AS("CreateRespFile", text != nullptr ? LK_LOG_TRACE : LK_LOG_INFO,
             "CreateRespFile(Cmd:%s)", name);
-
-  MutexLock lock(&m_queueMutex);
-  int result = 0;
+  bool written = false;
   try {
-    std::string path = camlink::RespFilePath(q.type);
+    std::string content = camlink::AnswerContent(q.type, static_cast<int32_t>(q.resp),
+                                                 static_cast<uint32_t>(q.respSub), text);
     camlink::FileWriter writer;
-    // The old answer stays whole until the writer holds the file's lock: a
-    // transport that carries it under a shared lock is never left with part
-    // of it. The open does not block, and the lock's wait has a bound.
-    if (!writer.Open(path)) {
-      LK_LOG_AS("CreateRespFile", LK_LOG_ERROR, "%s open err", path.c_str());
-      return -1;
+    if (!camlink::TakeAnswerFile(q.type, writer, content.size())) return -1;
+    MutexLock lock(&m_queueMutex);
+    written = camlink::WriteAnswer(writer, content);
+    if (text != nullptr && q.type == LK_CMD_Q7INF) {
+      LK_LOG_AS("CreateRespFile", LK_LOG_INFO, "CreateRespFile(Cmd:%s)", name);
     }
-    std::string content = "[CMD] ";
-    content += name;
-    content += '\n';
-    if (text == nullptr) {
-      content += "[RESP] " + camlink::ToDecimal(static_cast<int32_t>(q.resp)) + "\n";
-      uint32_t respSub = static_cast<uint32_t>(q.respSub);
-      if (respSub != 0xFFFFFFFFu) content += "[RESPSUB] " + camlink::ToDecimal(respSub) + "\n";
-    } else {
-      content += *text;
-    }
-    content = camlink::Sealed(content, camlink::SealedFile::kAnswer);
-    // A lock that cannot be taken is a write that failed.
-    if (!writer.WriteAndClose(content)) {
-      LK_LOG_AS("CreateRespFile", LK_LOG_ERROR, "write err(Size:%d %s)",
-                static_cast<int>(content.size()), writer.ErrorText());
-      result = -1;
+    // An answered delete or salvage request leaves the slave's queue once its
+    // answer is written; after a failed write it stays, as before the call.
+    if (written && (q.type == LK_CMD_DEL || q.type == LK_CMD_SVG)) {
+      DeleteCmdQueueLocked(q, "DeleteCmdQueue");
     }
   } catch (const std::exception&) {
-    result = -1;
+    written = false;
   }
-  if (text != nullptr && q.type == LK_CMD_Q7INF) {
-    LK_LOG_AS("CreateRespFile", LK_LOG_INFO, "CreateRespFile(Cmd:%s)", name);
-  }
-  // An answered delete or salvage request leaves the slave's queue, even when
-  // its answer could not be written.
-  if (q.type == LK_CMD_DEL || q.type == LK_CMD_SVG) DeleteCmdQueueLocked(q, "DeleteCmdQueue");
-  return result;
+  return written ? 0 : -1;
 }
 
 // NOLINTNEXTLINE(performance-unnecessary-value-param): the exported signature takes a copy

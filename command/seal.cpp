@@ -11,6 +11,7 @@
 #include "camlink/lk_types.h"
 #include "command/cmd_names.h"
 #include "command/crc32.h"
+#include "command/file_lock.h"
 #include "command/seal_book.h"
 #include "link/log.h"
 
@@ -149,7 +150,7 @@ void ForgetSeal() {
   seal_book::Reset();
 }
 
-std::string Sealed(const std::string& content, SealedFile file) {
+std::string Sealed(const std::string& content, SealedFile file, SentSequence* sent) {
   if (!SealOn()) return content;
   size_t end = content.find('\n');
   if (content.compare(0, kCmdTagSize, kCmdTag) != 0 || end == std::string::npos) return content;
@@ -161,7 +162,12 @@ std::string Sealed(const std::string& content, SealedFile file) {
   } else {
     sequence = seal_book::Next();
     if (file == SealedFile::kCommand && type <= LK_CMD_SERVICELOG) {
-      seal_book::NoteSent(type, sequence);
+      if (sent == nullptr) {
+        seal_book::NoteSent(type, sequence);
+      } else {
+        sent->type = type;
+        sent->sequence = sequence;
+      }
     }
   }
   std::string sequenceText = SequenceText(sequence);
@@ -181,8 +187,22 @@ std::string Sealed(const std::string& content, SealedFile file) {
   return sealed;
 }
 
+uint64_t NoteSentSequence(const SentSequence& sent) {
+  if (sent.type < 0) return 0;
+  return seal_book::NoteSent(sent.type, sent.sequence);
+}
+
+void ForgetSentSequence(const SentSequence& sent, uint64_t before) {
+  if (sent.type < 0) return;
+  seal_book::ReplaceSent(sent.type, sent.sequence, before);
+}
+
 ReceivedOpen OpenReceived(LineReader& reader, const char* path, const char* function) {
-  if (!reader.Open(path)) return ReceivedOpen::kUnopened;
+  if (!reader.Open(path)) {
+    if (!reader.LockHeld()) return ReceivedOpen::kUnopened;
+    LK_LOG_AS(function, LK_LOG_ERROR, "%s not read: %s", path, kLockHeldText);
+    return ReceivedOpen::kLockHeld;
+  }
   if (!SealOn()) return ReceivedOpen::kOpened;
   std::string cause;
   try {

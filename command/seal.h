@@ -41,11 +41,25 @@ enum class SealedFile {
   kAnswer,   // a completion file
 };
 
-// The content with its "[CMD] <name>" line sealed; unchanged when the seal is
-// off. A command file's sequence becomes the one its answer must carry.
-std::string Sealed(const std::string& content, SealedFile file);
+// The command type and sequence a sealed command file carries.
+struct SentSequence {
+  int32_t type = -1;  // none: not a command that awaits an answer
+  uint64_t sequence = 0;
+};
 
-enum class ReceivedOpen { kOpened, kUnopened, kRefused };
+// The content with its "[CMD] <name>" line sealed; unchanged when the seal is
+// off. A command file's sequence becomes the one its answer must carry: at
+// once when `sent` is null, otherwise only once the caller notes `*sent`
+// (NoteSentSequence) after the file is written.
+std::string Sealed(const std::string& content, SealedFile file, SentSequence* sent = nullptr);
+
+// The answer of `sent.type` must carry `sent.sequence` from now on; returns
+// the sequence it had to carry before, for ForgetSentSequence.
+uint64_t NoteSentSequence(const SentSequence& sent);
+// Takes back a note whose file did not reach the other side whole.
+void ForgetSentSequence(const SentSequence& sent, uint64_t before);
+
+enum class ReceivedOpen { kOpened, kUnopened, kRefused, kLockHeld };
 
 // Opens an arrived file for reading. With the seal on the file is read whole
 // and its seal checked first; a file without a valid seal, one whose check
@@ -53,7 +67,9 @@ enum class ReceivedOpen { kOpened, kUnopened, kRefused };
 // its type this camera sent, and a notification or card text older than one
 // already read are refused with the error "%s refused: <cause>" (the path)
 // under `function`, and the reader is left closed. kUnopened: the file could
-// not be opened, nothing logged.
+// not be opened, nothing logged. kLockHeld: another process held the file's
+// exclusive lock past the bound; logged "%s not read: <why>", and the caller
+// fails as for a file that is not there yet.
 ReceivedOpen OpenReceived(LineReader& reader, const char* path, const char* function);
 
 // Switches the seal off and forgets every sequence, as a restarted camera

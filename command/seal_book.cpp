@@ -41,10 +41,18 @@ uint64_t Next() {
   return g_last;
 }
 
-void NoteSent(int32_t type, uint64_t sequence) {
+uint64_t NoteSent(int32_t type, uint64_t sequence) {
+  if (!Known(type)) return 0;
+  Held held;
+  uint64_t before = g_sent[type];
+  g_sent[type] = sequence;
+  return before;
+}
+
+void ReplaceSent(int32_t type, uint64_t sequence, uint64_t before) {
   if (!Known(type)) return;
   Held held;
-  g_sent[type] = sequence;
+  if (g_sent[type] == sequence) g_sent[type] = before;
 }
 
 bool IsAwaitedAnswer(int32_t type, uint64_t sequence, uint64_t& awaited) {

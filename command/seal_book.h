@@ -16,8 +16,11 @@ namespace seal_book {
 // the last one given.
 uint64_t Next();
 
-// The master's command of `type` went out with `sequence`.
-void NoteSent(int32_t type, uint64_t sequence);
+// The master's command of `type` went out with `sequence`; returns the
+// sequence noted before.
+uint64_t NoteSent(int32_t type, uint64_t sequence);
+// Puts `before` back while `sequence` is still the one noted for `type`.
+void ReplaceSent(int32_t type, uint64_t sequence, uint64_t before);
 // True when `sequence` is that of the last command of `type` sent; `awaited`
 // receives that one (0: none sent).
 bool IsAwaitedAnswer(int32_t type, uint64_t sequence, uint64_t& awaited);

@@ -3,6 +3,7 @@
 #include "hostsim/sim_shot.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "hostsim/handle_bodies.h"
 #include "hostsim/handles.h"
@@ -39,7 +40,13 @@ Sim3DPair& Sim3DPair::Set(PairQuery query, bool answer) {
   return *this;
 }
 
+Sim3DPair& Sim3DPair::OnRightClipList(std::function<void()> hook) {
+  m_onRightClipList = std::move(hook);
+  return *this;
+}
+
 int Sim3DPair::GetRightClipList(q7_middle_clip_manager::CClipIterator& clips) {
+  if (m_onRightClipList) m_onRightClipList();
   if (int code = ResultOf(Op::kRightClipList)) return code;
   Fill(clips, m_right);
   return 0;

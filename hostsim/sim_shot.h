@@ -4,6 +4,7 @@
 // Shots of the in-memory clip library: a shot is its own clips in order and,
 // for a 3D shot, a 3D pair object with the right-eye clips and seven answers.
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -36,6 +37,10 @@ class HOSTLIB_API Sim3DPair : public I3DPair, public FaultSwitch {
   Sim3DPair& AddRight(SimClip& clip);
   Sim3DPair& AddLeft(SimClip& clip);
   Sim3DPair& Set(PairQuery query, bool answer);
+  // Runs `hook` in the caller's thread at every right clip list asked for,
+  // before the list is given: a clip library as slow as the hook makes it
+  // (null: none).
+  Sim3DPair& OnRightClipList(std::function<void()> hook);
 
   int GetRightClipList(q7_middle_clip_manager::CClipIterator& clips) override;
   int GetLeftClipList(q7_middle_clip_manager::CClipIterator& clips) override;
@@ -50,6 +55,7 @@ class HOSTLIB_API Sim3DPair : public I3DPair, public FaultSwitch {
  private:
   bool Answer(PairQuery query) const { return m_answers[static_cast<int>(query)]; }
 
+  std::function<void()> m_onRightClipList;
   std::vector<std::shared_ptr<SimClip>> m_right;
   std::vector<std::shared_ptr<SimClip>> m_left;
   bool m_answers[static_cast<int>(PairQuery::kCount)];

@@ -150,6 +150,8 @@ size_t LinkMgrAccess::PlayListSize(CLinkMgr& mgr) {
 
 pthread_mutex_t* LinkMgrAccess::QueueMutex(CLinkMgr& mgr) { return &mgr.m_queueMutex; }
 
+pthread_mutex_t* LinkMgrAccess::CardMutex(CLinkMgr& mgr) { return &mgr.m_cardMutex; }
+
 void LinkMgrAccess::AddToPlayList(CLinkMgr& mgr, const PlayClipInfo& clip) {
   pthread_mutex_lock(&mgr.m_queueMutex);
   mgr.m_playList.push_back(clip);

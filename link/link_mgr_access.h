@@ -15,8 +15,10 @@ struct LinkMgrAccess {
   // The master's play list: its length, and an entry added to it.
   static size_t PlayListSize(CLinkMgr& mgr);
   static void AddToPlayList(CLinkMgr& mgr, const PlayClipInfo& clip);
-  // The queue mutex, for a test that holds it while another thread works.
+  // The queue and card mutexes, for a test that holds them while another
+  // thread works, or that sees whether another thread can have them.
   static pthread_mutex_t* QueueMutex(CLinkMgr& mgr);
+  static pthread_mutex_t* CardMutex(CLinkMgr& mgr);
 };
 
 #endif  // CAMLINK_LINK_LINK_MGR_ACCESS_H_

@@ -249,15 +249,11 @@ class CAMLINK_API CLinkMgr : public CLinkUtil {
   CAMLINK_LOCAL int DeleteCmdQueueLocked(LinkQueue& q, const char* function);
   CAMLINK_LOCAL int WriteRespFile(LinkQueue& q, const std::string* text);
 
-  // Card text builders and senders; the caller holds m_cardMutex. A builder
-  // that runs out of memory logs "Write Err", hands back the text built so
-  // far and clears *whole when given.
+  // Card text builders; the caller holds m_cardMutex. A builder that runs
+  // out of memory logs "Write Err", hands back the text built so far and
+  // clears *whole when given.
   CAMLINK_LOCAL std::string BuildCardInfoText(bool* whole = nullptr);
   CAMLINK_LOCAL std::string BuildCardStatText(bool* whole = nullptr);
-  CAMLINK_LOCAL int SendMasterCardText(LK_CMD_TYPE type, const char* function);
-  CAMLINK_LOCAL int WriteMasterCardFile(LK_CMD_TYPE type, const std::string& text,
-                                        const char* function);
-  CAMLINK_LOCAL int SendSlaveCardText(LK_CMD_TYPE type);
 
   pthread_mutex_t m_queueMutex;
   pthread_mutex_t m_cardMutex;

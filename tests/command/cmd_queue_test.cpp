@@ -76,13 +76,15 @@ TEST_F(CmdQueueTest, NotificationsAreNeitherWrittenNorQueued) {
   EXPECT_EQ(QueueSize(), 0u);
 }
 
-TEST_F(CmdQueueTest, SecondCommandOfATypeIsRefusedButItsFileIsRewritten) {
+// The first command's file stays as it was: a refused command is never
+// carried, and the answer the master awaits stays the first one's.
+TEST_F(CmdQueueTest, SecondCommandOfATypeIsRefusedAndLeavesTheFirstOnesFile) {
   LinkQueue first = Queue(LK_CMD_CHKSUM);
   ASSERT_EQ(Mgr().SetCmdQueue(first, "[PARAM] 1"), 0);
   LinkQueue second = Queue(LK_CMD_CHKSUM);
   EXPECT_EQ(Mgr().SetCmdQueue(second, "[PARAM] 2"), -1);
   EXPECT_EQ(LogCount(hostsim::kWarn, "SetCmdQueue", "Already exist Queue (Cmd_ChkSum)"), 1);
-  EXPECT_EQ(ReadFile(Path("Cmd_ChkSum")), "[CMD] Cmd_ChkSum\n[PARAM] 2\n");
+  EXPECT_EQ(ReadFile(Path("Cmd_ChkSum")), "[CMD] Cmd_ChkSum\n[PARAM] 1\n");
   EXPECT_EQ(QueueSize(), 1u);
 }
 

@@ -1,5 +1,6 @@
 // How the library writes exchanged files: never through a planted symbolic
-// link, with mode 0644, and never reporting a failed write as success.
+// link, for the camera's own user, and never reporting a failed write as
+// success.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -33,21 +34,57 @@ TEST_F(FileWriterTest, PlantedSymbolicLinkIsNotFollowed) {
   EXPECT_EQ(ReadFile(target), "precious\n");
 }
 
-TEST_F(FileWriterTest, NewFilesAreCreatedWithMode0644) {
-  mode_t old = umask(0);
-  camlink::FileWriter writer;
-  ASSERT_TRUE(writer.Open(Path("plain")));
-  ASSERT_TRUE(writer.WriteAndClose("x"));
-  camlink::FileWriter answer;
-  ASSERT_TRUE(answer.Open(Path("answer")));
-  ASSERT_TRUE(answer.LockExclusive());
-  ASSERT_TRUE(answer.WriteAndClose("y"));
-  umask(old);
-  for (const char* name : {"plain", "answer"}) {
+// Files are the camera user's own: a process that could open one could hold
+// its lock. A group named by LK_FILE_GROUP is let in; the mode and group are
+// given to a new file and to an existing file of the camera's user alike,
+// whatever the umask.
+TEST_F(FileWriterTest, FilesAreTheCameraUsersOwnOrSharedWithTheNamedGroup) {
+  // As root any group can be given; otherwise only one of the user's own.
+  const gid_t other = geteuid() == 0 ? 4321 : getegid();
+  const std::string otherText = std::to_string(other);
+  struct Case {
+    const char* what;
+    const char* group;  // LK_FILE_GROUP, null: unset
+    bool existing;      // the file is there already, 0644
+    mode_t mode;
+    bool shared;  // the file's group is `other`
+  } cases[] = {
+      {"new, no group", nullptr, false, 0600, false},
+      {"existing 0644, no group", nullptr, true, 0600, false},
+      {"new, empty group", "", false, 0600, false},
+      {"new, group by number", otherText.c_str(), false, 0660, true},
+      {"existing 0644, group by number", otherText.c_str(), true, 0660, true},
+  };
+  mode_t oldMask = umask(022);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = Path(std::string("f") + std::to_string(&c - cases));
+    if (c.existing) {
+      WriteFile(path, "old\n");
+      ASSERT_EQ(chmod(path.c_str(), 0644), 0);
+    }
+    if (c.group != nullptr) {
+      setenv("LK_FILE_GROUP", c.group, 1);
+    } else {
+      unsetenv("LK_FILE_GROUP");
+    }
+    camlink::FileWriter writer;
+    ASSERT_TRUE(writer.Open(path)) << writer.ErrorText();
+    ASSERT_TRUE(writer.WriteAndClose("x"));
     struct stat st;
-    ASSERT_EQ(stat(Path(name).c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0644u) << name;
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.mode);
+    if (c.shared) {
+      EXPECT_EQ(st.st_gid, other);
+    }
   }
+  umask(oldMask);
+  // A group that does not exist is an open error, never a file others share.
+  setenv("LK_FILE_GROUP", "no-such-group-of-camlink", 1);
+  camlink::FileWriter writer;
+  EXPECT_FALSE(writer.Open(Path("unknown")));
+  EXPECT_FALSE(FileExists(Path("unknown")));
+  unsetenv("LK_FILE_GROUP");
 }
 
 TEST_F(FileWriterTest, FullDiskIsAFailureForEveryCommandLinkWriter) {
@@ -73,8 +110,9 @@ TEST_F(FileWriterTest, FullDiskIsAFailureForEveryCommandLinkWriter) {
     EXPECT_EQ(CLinkIF().SetResp(LK_CMD_DEL, 0, 0xFFFFFFFFUL), -1);
   }
   EXPECT_EQ(hostsim::SimLog::CountContaining("[LK]CreateRespFile write err(Size:23 "), 1);
-  // The answered request leaves the queue all the same.
-  EXPECT_EQ(LinkMgrAccess::QueueSize(Mgr()), 0u);
+  // The request whose answer was not written stays queued, to be answered
+  // again.
+  EXPECT_EQ(LinkMgrAccess::QueueSize(Mgr()), 1u);
 }
 
 TEST_F(FileWriterTest, MissingDirectoryIsAnOpenError) {

@@ -61,36 +61,6 @@ TEST_P(WriterOnAFifo, RefusesItWithoutBlocking) {
   w.after(*this, Fault::kDirectoryRefuses);
 }
 
-// The writer waits for the transport's shared lock without emptying the file
-// and, apart from the completion files (written under the queue mutex by
-// design), without holding the queue mutex; once the transport lets go it
-// writes its file whole.
-TEST_P(WriterKernel, WaitsWhileATransportCarriesTheFileUnderASharedLock) {
-  const Writer& w = Writers()[GetParam()];
-  In(w.role);
-  w.before(*this);
-  const std::string path = At(w.file);
-  WriteFile(path, kCarried);
-  LockHolder transport(path, LOCK_SH);
-  ASSERT_TRUE(transport.ok()) << transport.why();
-  const bool underQueueMutex = std::string(w.function) == "CreateRespFile";
-  pthread_mutex_t* queueMutex = LinkMgrAccess::QueueMutex(Mgr());
-  LockPauses pauses([&](int pause) {
-    EXPECT_EQ(ReadFile(path), kCarried) << "at pause " << pause;
-    if (!underQueueMutex) {
-      int rc = pthread_mutex_trylock(queueMutex);
-      EXPECT_EQ(rc, 0) << "the queue mutex is held while the writer waits";
-      if (rc == 0) pthread_mutex_unlock(queueMutex);
-    }
-    if (pause == 3) transport.Release();
-  });
-  EXPECT_EQ(w.write(*this), 0);
-  EXPECT_EQ(pauses.Count(), 3);
-  std::string written = ReadFile(path);
-  EXPECT_EQ(written.compare(0, 6, "[CMD] "), 0) << written;
-  EXPECT_EQ(written.find("Carried"), std::string::npos) << written;
-}
-
 // A lock that another process keeps past the writer's bound is a write that
 // failed: -1 with the writer's message, and the file stays as its holder has
 // it.

@@ -32,8 +32,8 @@ const std::vector<Writer>& Writers() {
        },
        "Create CmdFile Err", QueueIsEmpty, "tests/command/file_writer_test.cpp"},
       // The answer to a queued delete request: a request whose answer could
-      // not be written in full leaves the queue all the same; one whose answer
-      // file could not even be opened stays.
+      // not be written stays queued, as before the call, so the host can
+      // answer it again.
       {"CreateRespFile", LK_MACHINE_3D_SLAVE, "Cmd_Del.cmp",
        [](WriterFixture& t) {
          WriteFile(t.At("request"), "[CMD] Cmd_Del\n");
@@ -43,9 +43,8 @@ const std::vector<Writer>& Writers() {
          ASSERT_EQ(LinkMgrAccess::QueueSize(*CLinkMgr::GetInstance()), 1u);
        },
        [](WriterFixture&) { return CLinkIF().SetResp(LK_CMD_DEL, 0, LK_NO_RESPSUB); }, "write err(",
-       [](WriterFixture&, Fault fault) {
-         EXPECT_EQ(LinkMgrAccess::QueueSize(*CLinkMgr::GetInstance()),
-                   fault == Fault::kDirectoryRefuses ? 1u : 0u);
+       [](WriterFixture&, Fault) {
+         EXPECT_EQ(LinkMgrAccess::QueueSize(*CLinkMgr::GetInstance()), 1u);
        },
        "tests/command/file_writer_test.cpp"},
       // The text form, as the answers of the synchronized playback travel.
@@ -101,10 +100,15 @@ const std::vector<Writer>& Writers() {
          return CLinkMgr::GetInstance()->ChangeSlaveCardInfo(1, t.in.info[1], t.in.status[1]);
        },
        "write err(",
+       // The slave's information has no call that sends the tables again: a
+       // change that could not be sent is not kept, and the same report
+       // again is a change, sent.
        [](WriterFixture& t, Fault) {
          CLinkMgr& mgr = *CLinkMgr::GetInstance();
-         EXPECT_NE(mgr.GetCardInfoStr().find("[PARAM] 1\n[CARDID] CARD-1\n"), std::string::npos);
-         EXPECT_EQ(mgr.ChangeSlaveCardInfo(1, t.in.info[1], t.in.status[1]), -1);
+         EXPECT_EQ(mgr.GetCardInfoStr(), "");
+         EXPECT_EQ(mgr.ChangeSlaveCardInfo(1, t.in.info[1], t.in.status[1]), 0);
+         EXPECT_NE(ReadFile(t.At("Cmd_Q7Inf.cmp")).find("[PARAM] 1\n[CARDID] CARD-1\n"),
+                   std::string::npos);
        },
        nullptr},
       {"CreateRespFile", LK_MACHINE_3D_SLAVE, "Cmd_Q7Stat.cmp",

@@ -2,12 +2,14 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <string.h>
 #include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <thread>
 
 #include "command/file_writer.h"
 
@@ -27,6 +29,15 @@ void CountPause(int ms) {
 }  // namespace
 
 LockHolder::LockHolder(const std::string& path, int operation) {
+  Start(path, operation, false, 0, 0);
+}
+
+LockHolder::LockHolder(const std::string& path, int operation, uid_t uid, gid_t gid) {
+  Start(path, operation, true, uid, gid);
+}
+
+void LockHolder::Start(const std::string& path, int operation, bool asOther, uid_t uid,
+                       gid_t gid) {
   int ready[2];
   int release[2];
   if (pipe2(ready, O_CLOEXEC) != 0 || pipe2(release, O_CLOEXEC) != 0) {
@@ -41,8 +52,10 @@ LockHolder::LockHolder(const std::string& path, int operation) {
   if (m_pid == 0) {
     close(ready[0]);
     close(release[1]);
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    bool become = !asOther || (setgroups(1, &gid) == 0 && setgid(gid) == 0 && setuid(uid) == 0);
+    int fd = become ? open(path.c_str(), O_RDONLY | O_CLOEXEC) : -1;
     char answer = (fd >= 0 && flock(fd, operation) == 0) ? 'y' : 'n';
+    if (!become) answer = 'u';
     if (write(ready[1], &answer, 1) != 1) _exit(1);
     char none;
     while (read(release[0], &none, 1) < 0 && errno == EINTR) {
@@ -59,7 +72,10 @@ LockHolder::LockHolder(const std::string& path, int operation) {
   } while (n < 0 && errno == EINTR);
   close(ready[0]);
   m_ok = n == 1 && answer == 'y';
-  if (!m_ok) m_why = "the child could not open or lock " + path;
+  if (!m_ok) {
+    m_why = answer == 'u' ? std::string("the child could not become the other user")
+                          : "the child could not open or lock " + path;
+  }
 }
 
 LockHolder::~LockHolder() { Release(); }
@@ -90,5 +106,20 @@ LockPauses::~LockPauses() {
 int LockPauses::Count() const { return g_pauses.load(); }
 
 int LockPauses::TotalMs() const { return g_pausedMs.load(); }
+
+bool AnotherThreadGets(std::initializer_list<pthread_mutex_t*> mutexes,
+                       const std::function<void()>& work) {
+  bool got = false;
+  std::thread other([&] {
+    for (pthread_mutex_t* mutex : mutexes) {
+      if (pthread_mutex_trylock(mutex) != 0) return;
+      pthread_mutex_unlock(mutex);
+    }
+    work();
+    got = true;
+  });
+  other.join();
+  return got;
+}
 
 }  // namespace camlink_test

@@ -1,9 +1,11 @@
 #ifndef CAMLINK_TESTS_SUPPORT_FILE_LOCKS_H_
 #define CAMLINK_TESTS_SUPPORT_FILE_LOCKS_H_
 
+#include <pthread.h>
 #include <sys/types.h>
 
 #include <functional>
+#include <initializer_list>
 #include <string>
 
 namespace camlink_test {
@@ -13,6 +15,9 @@ namespace camlink_test {
 class LockHolder {
  public:
   LockHolder(const std::string& path, int operation);
+  // The holder runs as another user: `uid`, with `gid` as its only group
+  // (needs root).
+  LockHolder(const std::string& path, int operation, uid_t uid, gid_t gid);
   ~LockHolder();
   LockHolder(const LockHolder&) = delete;
   LockHolder& operator=(const LockHolder&) = delete;
@@ -28,6 +33,8 @@ class LockHolder {
   int m_release = -1;  // the child ends when this pipe closes
   bool m_ok = false;
   std::string m_why;
+
+  void Start(const std::string& path, int operation, bool asOther, uid_t uid, gid_t gid);
 };
 
 // While it lives, the library's writers do not sleep between two tries of a
@@ -45,6 +52,15 @@ class LockPauses {
   int Count() const;
   int TotalMs() const;
 };
+
+// Runs `work` on another thread and waits for it: true when that thread had
+// every one of `mutexes` free (each tried without blocking) and then did the
+// work, which may take them itself. Called while this thread waits for a
+// file's lock, it shows by what the other thread gets done that the waiter
+// holds none of them; a held mutex fails it at once instead of hanging the
+// test.
+bool AnotherThreadGets(std::initializer_list<pthread_mutex_t*> mutexes,
+                       const std::function<void()>& work);
 
 }  // namespace camlink_test
 

@@ -28,6 +28,7 @@ void LinkTest::SetUp() {
   unsetenv("MODESYNC");
   unsetenv("MODELL");
   unsetenv("LK_SEAL");
+  unsetenv("LK_FILE_GROUP");
   const char* base = getenv("TMPDIR");
   std::string templ = std::string(base != nullptr && base[0] != '\0' ? base : "/tmp") +
                       "/camlink-test-XXXXXX";
@@ -45,6 +46,7 @@ void LinkTest::TearDown() {
   if (!m_dir.empty()) nftw(m_dir.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
   unsetenv("LK_FILE_DIR");
   unsetenv("LK_SEAL");
+  unsetenv("LK_FILE_GROUP");
 }
 
 void LinkTest::SetRole(const char* mode3d, const char* modesync) {

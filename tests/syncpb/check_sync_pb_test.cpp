@@ -118,6 +118,13 @@ TEST_F(CheckSyncPbTest, DecidesWhoMovesFromTheStartTimecodes) {
       {"master at the point across midnight where the slave's shot begins",
        Shot("23:59:50:00", 1000), Shot("00:00:05:00", 100), 450, 2, 450, 0, hostsim::kInfo,
        "L Offset -> (450)"},
+      // The guide's worked case: the master stands 50 frames past the point
+      // across midnight where the slave's shot begins. The plain offset lies
+      // a day away and the master cannot move back, so the slave joins 50
+      // frames into its shot, at the offset from the corrected difference.
+      {"master past the point across midnight where the slave's shot begins",
+       Shot("23:59:50:00", 1000), Shot("00:00:05:00", 1000), 500, 1, 500, 50, hostsim::kInfo,
+       "R Offset -> (50)"},
       {"slave's shot starts before midnight and is over by the master's position",
        Shot("00:00:05:00", 1000), Shot("23:59:50:00", 500), 100, 0, 100, kUntouched,
        hostsim::kInfo, "SyncPB NG"},

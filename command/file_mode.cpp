@@ -1,0 +1,66 @@
+#include "command/file_mode.h"
+
+#include <errno.h>
+#include <grp.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <vector>
+
+#include "command/numbers.h"
+
+namespace camlink {
+namespace {
+
+bool AllDigits(const char* text) {
+  if (*text == '\0') return false;
+  for (; *text != '\0'; ++text) {
+    if (*text < '0' || *text > '9') return false;
+  }
+  return true;
+}
+
+bool GroupNamed(const char* name, gid_t& gid) {
+  struct group entry;
+  struct group* found = nullptr;
+  std::vector<char> buffer(1024);
+  int rc;
+  while ((rc = getgrnam_r(name, &entry, buffer.data(), buffer.size(), &found)) == ERANGE &&
+         buffer.size() < (1u << 20)) {
+    buffer.resize(buffer.size() * 2);
+  }
+  if (rc != 0 || found == nullptr) return false;
+  gid = entry.gr_gid;
+  return true;
+}
+
+}  // namespace
+
+bool ReadFileMode(FileMode& mode) {
+  mode = FileMode();
+  // NOLINTNEXTLINE(concurrency-mt-unsafe): the host sets its environment before it loads us
+  const char* group = getenv("LK_FILE_GROUP");
+  if (group == nullptr || group[0] == '\0') return true;
+  gid_t gid = 0;
+  if (AllDigits(group)) {
+    gid = static_cast<gid_t>(ParseULongPrefix(group));
+  } else if (!GroupNamed(group, gid)) {
+    errno = EINVAL;
+    return false;
+  }
+  mode.mode = 0660;
+  mode.hasGroup = true;
+  mode.group = gid;
+  return true;
+}
+
+bool ApplyFileMode(int fd, const struct stat& st, const FileMode& mode) {
+  if (st.st_uid != geteuid()) return true;
+  if (mode.hasGroup && st.st_gid != mode.group && fchown(fd, static_cast<uid_t>(-1), mode.group) != 0) {
+    return false;
+  }
+  if ((st.st_mode & 07777) != mode.mode && fchmod(fd, mode.mode) != 0) return false;
+  return true;
+}
+
+}  // namespace camlink
