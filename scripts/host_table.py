@@ -89,10 +89,11 @@ def statements(text):
 def virtual_members(text):
     """{(class, member)} of the probes that override what must be virtual."""
     found = set()
-    for match in re.finditer(r"struct VirtualIn\w+ : Probed<Checked, (\w+)> \{(.*?)\n\};", text,
-                             re.S):
-        for member in re.findall(r"(\w+)\([^()]*\) (?:const )?override;", match.group(2)):
-            found.add((match.group(1), member))
+    probe = r"struct VirtualIn\w+ : (?:Probed<\w+, (\w+)>|(\w+)) \{(.*?)\n\};"
+    for match in re.finditer(probe, text, re.S):
+        klass = match.group(1) or match.group(2)
+        for member in re.findall(r"(\w+)\([^()]*\) (?:const )?override;", match.group(3)):
+            found.add((klass, member))
     return found
 
 

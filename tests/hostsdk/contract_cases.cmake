@@ -261,6 +261,23 @@ contract_case(ReferenceCountSpecialized VARIANT guarded
   SDK_BEFORE "${CONTRACT_REFER}"
   SDK_AFTER "${CONTRACT_REFER_RENAMED}\ntemplate <>\nstruct CReferCount<CRefer> {\n  static void AddRef(CRefer& r) { r.Retain(); }\n  static void Release(CRefer& r) { r.Drop(); }\n};")
 
+# The whole library against an SDK that lacks an operation every part of the
+# library calls: the check runs first, and its message is the only error.
+if(NOT CMAKE_CROSSCOMPILING AND CMAKE_GENERATOR STREQUAL "Ninja")
+  set(dir ${CMAKE_CURRENT_BINARY_DIR}/host_sdk_refusal_alone)
+  contract_replace(RefusalAlone "${CONTRACT_FREE_TEXT}"
+    "  int GetDuration(unsigned long& duration);\n" "" text)
+  file(WRITE ${dir}/sdk/clipkit.h "${text}")
+  foreach(seam camlink_host_sdk.h camlink_host_adapters.h camlink_host_refer.h)
+    configure_file(${CONTRACT_DIR}/free/${seam} ${dir}/seam/${seam} COPYONLY)
+  endforeach()
+  add_test(NAME HostSdk.RefusalStopsTheBuildAlone
+    COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR} -DBUILD=${dir}/build
+      -DSEAM=${dir}/seam -DSDK_INCLUDE=${dir}/sdk -DGENERATOR=${CMAKE_GENERATOR}
+      "-DMESSAGE=host operation CClip::GetDuration is missing"
+      -P ${CONTRACT_DIR}/refusal_alone.cmake)
+endif()
+
 # An SDK header that defines one of the interface destructors inline keeps
 # it: the library's build leaves its own definition of that one out.
 if(NOT CMAKE_CROSSCOMPILING)
