@@ -53,21 +53,44 @@ using ClipList = q7_middle_clip_manager::CClipIterator;
 using Pair3D = ::I3DPair;
 #endif
 
+// The defaults that call the SDK are templates on the class they call (its
+// argument fixes it): their bodies are compiled where the library calls them,
+// after port/host_contract.cpp has checked the SDK, so an SDK that lacks an
+// operation stops at the check's message rather than in this header.
+
 #if !defined(CAMLINK_HOST_ADAPTS_CLIP_LIST)
 // A clip list walked first to last. A yes/no answer may come as any integer
-// (non-zero is yes); what a step answers is not used.
-inline void ListFirst(ClipList& list) { list.First(); }
-inline void ListNext(ClipList& list) { list.Next(); }
-inline bool ListAtEnd(const ClipList& list) { return list.IsEnd(); }
-inline IClip* ListCurrent(const ClipList& list) { return list.Current(); }
-inline bool ListEmpty(const ClipList& list) { return list.IsEmpty(); }
+// (non-zero is yes); what a step answers is not used. The library holds its
+// lists and shots non-const, so an SDK may declare these operations const or
+// not, and a seam's adapters may take them either way.
+template <class List>
+inline void ListFirst(List& list) {
+  list.First();
+}
+template <class List>
+inline void ListNext(List& list) {
+  list.Next();
+}
+template <class List>
+inline bool ListAtEnd(List& list) {
+  return list.IsEnd();
+}
+template <class List>
+inline IClip* ListCurrent(List& list) {
+  return list.Current();
+}
+template <class List>
+inline bool ListEmpty(List& list) {
+  return list.IsEmpty();
+}
 #endif
 
 #if !defined(CAMLINK_HOST_ADAPTS_CLIP_LAST)
 // A list's last clip (null when it has none), reached by walking it: the walk
 // is all an SDK's list is sure to offer. A seam whose list reaches its end at
 // once may give a faster one. The list is left at its end.
-inline IClip* ListLast(ClipList& list) {
+template <class List>
+inline IClip* ListLast(List& list) {
   IClip* last = nullptr;
   for (ListFirst(list); !ListAtEnd(list); ListNext(list)) last = ListCurrent(list);
   return last;
@@ -76,26 +99,60 @@ inline IClip* ListLast(ClipList& list) {
 
 #if !defined(CAMLINK_HOST_ADAPTS_CLIP_HANDLE)
 // A clip handle fills a clip value and tells its name.
-inline int HandleFill(IClip& handle, CClip& clip) { return handle.GetClip(clip); }
-inline int HandleName(IClip& handle, std::string& name) { return handle.GetName(name); }
+template <class Handle>
+inline int HandleFill(Handle& handle, CClip& clip) {
+  return handle.GetClip(clip);
+}
+template <class Handle>
+inline int HandleName(Handle& handle, std::string& name) {
+  return handle.GetName(name);
+}
 #endif
 
 #if !defined(CAMLINK_HOST_ADAPTS_SHOT_PAIR)
 // A shot's 3D pair object (null without one) and the pair's operations.
-inline Pair3D* ShotPair(const CShot& shot) { return shot.Get3DPair(); }
-inline int PairRightClips(Pair3D& pair, ClipList& clips) { return pair.GetRightClipList(clips); }
-inline bool PairLRCorrect(Pair3D& pair) { return pair.IsLRCorrect(); }
-inline bool PairComplete(Pair3D& pair) { return pair.IsPairComplete(); }
-inline bool PairConcludedOneSide(Pair3D& pair) { return pair.IsConcludedOneSide(); }
-inline bool PairError(Pair3D& pair) { return pair.IsError(); }
-inline bool PairValidVersion(Pair3D& pair) { return pair.IsValidVersion(); }
-inline bool PairPlayable3D(Pair3D& pair) { return pair.IsPlayable3D(); }
-inline bool PairCanSalvage(Pair3D& pair) { return pair.CanSalvage(); }
+template <class Shot>
+inline Pair3D* ShotPair(Shot& shot) {
+  return shot.Get3DPair();
+}
+template <class Pair>
+inline int PairRightClips(Pair& pair, ClipList& clips) {
+  return pair.GetRightClipList(clips);
+}
+template <class Pair>
+inline bool PairLRCorrect(Pair& pair) {
+  return pair.IsLRCorrect();
+}
+template <class Pair>
+inline bool PairComplete(Pair& pair) {
+  return pair.IsPairComplete();
+}
+template <class Pair>
+inline bool PairConcludedOneSide(Pair& pair) {
+  return pair.IsConcludedOneSide();
+}
+template <class Pair>
+inline bool PairError(Pair& pair) {
+  return pair.IsError();
+}
+template <class Pair>
+inline bool PairValidVersion(Pair& pair) {
+  return pair.IsValidVersion();
+}
+template <class Pair>
+inline bool PairPlayable3D(Pair& pair) {
+  return pair.IsPlayable3D();
+}
+template <class Pair>
+inline bool PairCanSalvage(Pair& pair) {
+  return pair.CanSalvage();
+}
 #endif
 
 #if !defined(CAMLINK_HOST_ADAPTS_SHOT_MANAGER)
 // The shot that holds a clip.
-inline int ManagerFindShot(CShotManager& manager, CShot& shot, CClip& clip) {
+template <class Manager>
+inline int ManagerFindShot(Manager& manager, CShot& shot, CClip& clip) {
   return manager.GetShot(shot, clip);
 }
 #endif
@@ -103,12 +160,12 @@ inline int ManagerFindShot(CShotManager& manager, CShot& shot, CClip& clip) {
 #if !defined(CAMLINK_HOST_ADAPTS_CARD_ROOT)
 // A card's clip by name, and its first clip in an order that meets a
 // condition.
-inline int RootFindClip(q7_middle_clip_manager::CRoot& root, const std::string& name,
-                        CClip& clip) {
+template <class Root>
+inline int RootFindClip(Root& root, const std::string& name, CClip& clip) {
   return root.FindClip(name, clip);
 }
-inline int RootSearch(q7_middle_clip_manager::CRoot& root, CClip& clip,
-                      q7_middle_clip_manager::ICondition& condition,
+template <class Root>
+inline int RootSearch(Root& root, CClip& clip, q7_middle_clip_manager::ICondition& condition,
                       q7_middle_clip_manager::ICompare& order) {
   return root.Search(clip, condition, order);
 }
@@ -120,22 +177,34 @@ inline int RootSearch(q7_middle_clip_manager::CRoot& root, CClip& clip,
 // which implement the host interface's one operation by calling it, with the
 // result type the SDK declares (bool or an integer). No virtual operation is
 // added to the host interface's table.
-using MatchResult = decltype(std::declval<q7_middle_clip_manager::ICondition&>().IsMatch(
-    std::declval<IClip&>()));
-using CompareResult = decltype(std::declval<q7_middle_clip_manager::ICompare&>().Compare(
+// The result the SDK declares for each, looked up where the library builds
+// one (after the check), not here.
+template <class Derived, class T>
+struct DependentOn {
+  using type = T;
+};
+template <class Derived>
+using ConditionOf = typename DependentOn<Derived, q7_middle_clip_manager::ICondition>::type;
+template <class Derived>
+using CompareOf = typename DependentOn<Derived, q7_middle_clip_manager::ICompare>::type;
+template <class Derived>
+using MatchResult =
+    decltype(std::declval<ConditionOf<Derived>&>().IsMatch(std::declval<IClip&>()));
+template <class Derived>
+using CompareResult = decltype(std::declval<CompareOf<Derived>&>().Compare(
     std::declval<IClip&>(), std::declval<IClip&>()));
 template <class Derived>
 class ConditionBase : public q7_middle_clip_manager::ICondition {
  public:
-  MatchResult IsMatch(IClip& clip) override {
-    return static_cast<MatchResult>(static_cast<Derived&>(*this).Matches(clip));
+  MatchResult<Derived> IsMatch(IClip& clip) override {
+    return static_cast<MatchResult<Derived>>(static_cast<Derived&>(*this).Matches(clip));
   }
 };
 template <class Derived>
 class CompareBase : public q7_middle_clip_manager::ICompare {
  public:
-  CompareResult Compare(IClip& a, IClip& b) override {
-    return static_cast<CompareResult>(static_cast<Derived&>(*this).Before(a, b));
+  CompareResult<Derived> Compare(IClip& a, IClip& b) override {
+    return static_cast<CompareResult<Derived>>(static_cast<Derived&>(*this).Before(a, b));
   }
 };
 #endif

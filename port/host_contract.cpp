@@ -46,10 +46,14 @@ template <class Written, class Declared>
 struct Fits : std::is_same<Written, Declared> {};
 template <class Declared>
 struct Fits<BoolOrInteger, Declared> : std::is_integral<Declared> {};
+// A code may also come as an unscoped enumeration (0 for success): the
+// library compares it with 0 and keeps it in an int.
 template <class Declared>
 struct Fits<Integer, Declared>
-    : std::integral_constant<bool, std::is_integral<Declared>::value &&
-                                       !std::is_same<Declared, bool>::value> {};
+    : std::integral_constant<bool, (std::is_integral<Declared>::value &&
+                                    !std::is_same<Declared, bool>::value) ||
+                                       (std::is_enum<Declared>::value &&
+                                        std::is_convertible<Declared, int>::value)> {};
 template <class Declared, long long Most,
           bool = std::is_integral<Declared>::value && !std::is_same<Declared, bool>::value>
 struct HoldsUpTo : std::false_type {};
@@ -65,65 +69,108 @@ struct Fits<IntegerTo32767, Declared> : HoldsUpTo<Declared, 32767> {};
 template <class Declared>
 struct Fits<AnyResult, Declared> : std::true_type {};
 
-// What a declaration turned out to be: its result, the class that declares
-// it (void for a static or free function) and its one free parameter (void
-// where every parameter is fixed).
-template <class Result, class Owner, class Parameter = void>
+// What a declaration turned out to be: its result and the class that
+// declares it (void for a static or free function).
+template <class Result, class Owner>
 struct Found {};
+// A logger level as declared: its result, its class (void for a static
+// level) and its three parameters.
+template <class Result, class Owner, class Text, class Line, class Message>
+struct FoundLevel {};
 
 // A written signature, `Result (Class::*)(Parameters...) [const]` or
 // `Result (*)(Parameters...)`: Deduce takes the address of a declaration
 // with exactly those parameters (of an overload set, the one that has them)
-// and tells what it found.
+// and tells what it found. Where the library calls an operation on an object
+// it holds non-const, a const operation serves as well: DeduceConst finds
+// that one, separately, so an SDK that declares both is not ambiguous.
 template <class Signature>
 struct Written;
 template <class Result, class Class, class... Parameters>
 struct Written<Result (Class::*)(Parameters...)> {
   template <class R, class C>
   static Found<R, C> Deduce(R (C::*)(Parameters...));
+  template <class R, class C>
+  static Found<R, C> DeduceConst(R (C::*)(Parameters...) const);
 };
 template <class Result, class Class, class... Parameters>
 struct Written<Result (Class::*)(Parameters...) const> {
   template <class R, class C>
   static Found<R, C> Deduce(R (C::*)(Parameters...) const);
+  template <class R, class C>
+  static Found<R, C> DeduceConst(R (C::*)(Parameters...) const);
 };
 template <class Result, class... Parameters>
 struct Written<Result (*)(Parameters...)> {
   template <class R>
   static Found<R, void> Deduce(R (*)(Parameters...));
+  template <class R>
+  static Found<R, void> DeduceConst(R (*)(Parameters...));
 };
-// A logger level: text, line, message, the line of any type that fits.
+// A logger level: a text, a line and a message. The library passes the text
+// and the message as const char* and the line as an integer: the level may
+// take them in any types they convert to, the line in any integer type that
+// fits, on the instance (const or not) or as a static level.
 template <class Result, class Class>
 struct Written<Result (Class::*)(const char*, IntegerTo32767, const char*)> {
-  template <class R, class C, class Line>
-  static Found<R, C, Line> Deduce(R (C::*)(const char*, Line, const char*));
+  template <class R, class C, class Text, class Line, class Message>
+  static FoundLevel<R, C, Text, Line, Message> Deduce(R (C::*)(Text, Line, Message));
+  template <class R, class C, class Text, class Line, class Message>
+  static FoundLevel<R, C, Text, Line, Message> DeduceConst(R (C::*)(Text, Line, Message) const);
+  template <class R, class Text, class Line, class Message>
+  static FoundLevel<R, void, Text, Line, Message> DeduceStatic(R (*)(Text, Line, Message));
 };
+
+// A class of its own or one it derives from.
+template <class C, class T>
+struct DeclaredFor : std::integral_constant<bool, std::is_void<C>::value ||
+                                                      std::is_base_of<C, T>::value> {};
 
 template <class Signature, class Class, class Declared>
 struct Matches;
-template <class Result, class Class, class... Parameters, class T, class R, class C, class P>
-struct Matches<Result (Class::*)(Parameters...), T, Found<R, C, P>>
-    : std::integral_constant<bool, Fits<Result, R>::value && std::is_base_of<C, T>::value &&
-                                       (std::is_void<P>::value ||
-                                        Fits<IntegerTo32767, P>::value)> {};
+template <class Result, class Class, class... Parameters, class T, class R, class C>
+struct Matches<Result (Class::*)(Parameters...), T, Found<R, C>>
+    : std::integral_constant<bool, Fits<Result, R>::value && std::is_base_of<C, T>::value> {};
 template <class Result, class Class, class... Parameters, class T, class R, class C>
 struct Matches<Result (Class::*)(Parameters...) const, T, Found<R, C>>
     : std::integral_constant<bool, Fits<Result, R>::value && std::is_base_of<C, T>::value> {};
 template <class Result, class... Parameters, class T, class R>
 struct Matches<Result (*)(Parameters...), T, Found<R, void>> : Fits<Result, R> {};
+template <class Result, class Class, class T, class R, class C, class Text, class Line,
+          class Message>
+struct Matches<Result (Class::*)(const char*, IntegerTo32767, const char*), T,
+               FoundLevel<R, C, Text, Line, Message>>
+    : std::integral_constant<bool, Fits<Result, R>::value && DeclaredFor<C, T>::value &&
+                                       std::is_convertible<const char*, Text>::value &&
+                                       std::is_convertible<const char*, Message>::value &&
+                                       Fits<IntegerTo32767, std::decay_t<Line>>::value> {};
 
-// One check per operation: a detector that is true when `Class::Member` is
-// declared as the signature given, and a static_assert naming the operation
-// when it is not. The detector keeps a missing member from being a bare
-// compile error.
-#define CAMLINK_HOST_OPERATION(Id, Class, Member, ...)                                   \
-  template <class T, class = void>                                                        \
-  struct Offers##Id : std::false_type {};                                                 \
-  template <class T>                                                                      \
-  struct Offers##Id<T, std::void_t<decltype(Written<__VA_ARGS__>::Deduce(&T::Member))>>   \
-      : Matches<__VA_ARGS__, T, decltype(Written<__VA_ARGS__>::Deduce(&T::Member))> {};   \
-  static_assert(Offers##Id<Class>::value, "host operation " #Class "::" #Member           \
-                                          " is missing or not declared as " #__VA_ARGS__)
+// One check per operation: detectors that are true when `Class::Member` is
+// declared as the signature given (or, DeduceConst, as its const form), and
+// a static_assert naming the operation when none is. The detectors keep a
+// missing member from being a bare compile error.
+#define CAMLINK_HOST_DETECTOR(Detector, Deduction, Member, ...)                             \
+  template <class T, class = void>                                                          \
+  struct Detector : std::false_type {};                                                     \
+  template <class T>                                                                        \
+  struct Detector<T, std::void_t<decltype(Written<__VA_ARGS__>::Deduction(&T::Member))>>    \
+      : Matches<__VA_ARGS__, T, decltype(Written<__VA_ARGS__>::Deduction(&T::Member))> {}
+#define CAMLINK_HOST_OPERATION(Id, Class, Member, ...)                                    \
+  CAMLINK_HOST_DETECTOR(Offers##Id, Deduce, Member, __VA_ARGS__);                          \
+  CAMLINK_HOST_DETECTOR(OffersConst##Id, DeduceConst, Member, __VA_ARGS__);                \
+  constexpr bool Checked##Id = Offers##Id<Class>::value || OffersConst##Id<Class>::value; \
+  static_assert(Checked##Id, "host operation " #Class "::" #Member                         \
+                             " is missing or not declared as " #__VA_ARGS__)
+// A logger level, which may also be static.
+#define CAMLINK_HOST_LEVEL(Id, Member, ...)                                               \
+  CAMLINK_HOST_DETECTOR(Offers##Id, Deduce, Member, __VA_ARGS__);                          \
+  CAMLINK_HOST_DETECTOR(OffersConst##Id, DeduceConst, Member, __VA_ARGS__);                \
+  CAMLINK_HOST_DETECTOR(OffersStatic##Id, DeduceStatic, Member, __VA_ARGS__);              \
+  static_assert(Offers##Id<COutputLog>::value || OffersConst##Id<COutputLog>::value ||     \
+                    OffersStatic##Id<COutputLog>::value,                                   \
+                "host operation COutputLog::" #Member " is missing or not declared as "    \
+                #__VA_ARGS__ " (the text and the message of any type a const char* "       \
+                "converts to, the line of an integer type that holds 32767)")
 
 // A static data member of type `Type`.
 #define CAMLINK_HOST_CONSTANT(Id, Class, Member, Type)                                  \
@@ -166,14 +213,14 @@ using camlink::host::Pair3D;
 
 // The host logger (the link log).
 CAMLINK_HOST_OPERATION(LogInstance, COutputLog, GetInstance, COutputLog* (*)());
-CAMLINK_HOST_OPERATION(LogTrace, COutputLog, Trace,
-                       AnyResult (COutputLog::*)(const char*, IntegerTo32767, const char*));
-CAMLINK_HOST_OPERATION(LogInfo, COutputLog, Info,
-                       AnyResult (COutputLog::*)(const char*, IntegerTo32767, const char*));
-CAMLINK_HOST_OPERATION(LogWarn, COutputLog, Warn,
-                       AnyResult (COutputLog::*)(const char*, IntegerTo32767, const char*));
-CAMLINK_HOST_OPERATION(LogError, COutputLog, Error,
-                       AnyResult (COutputLog::*)(const char*, IntegerTo32767, const char*));
+CAMLINK_HOST_LEVEL(LogTrace, Trace,
+                   AnyResult (COutputLog::*)(const char*, IntegerTo32767, const char*));
+CAMLINK_HOST_LEVEL(LogInfo, Info,
+                   AnyResult (COutputLog::*)(const char*, IntegerTo32767, const char*));
+CAMLINK_HOST_LEVEL(LogWarn, Warn,
+                   AnyResult (COutputLog::*)(const char*, IntegerTo32767, const char*));
+CAMLINK_HOST_LEVEL(LogError, Error,
+                   AnyResult (COutputLog::*)(const char*, IntegerTo32767, const char*));
 
 // Clip handles and clip values.
 CAMLINK_HOST_ADAPTER(HandleFill, int, HandleFill, (IClip&, CClip&), Arg<V, IClip&>(),
@@ -194,12 +241,9 @@ static_assert(std::is_default_constructible<CClip>::value && std::is_destructibl
 // Clip lists.
 CAMLINK_HOST_ADAPTER(ListFirst, void, ListFirst, (CClipIterator&), Arg<V, ClipList&>());
 CAMLINK_HOST_ADAPTER(ListNext, void, ListNext, (CClipIterator&), Arg<V, ClipList&>());
-CAMLINK_HOST_ADAPTER(ListAtEnd, bool, ListAtEnd, (const CClipIterator&),
-                     Arg<V, const ClipList&>());
-CAMLINK_HOST_ADAPTER(ListCurrent, IClip*, ListCurrent, (const CClipIterator&),
-                     Arg<V, const ClipList&>());
-CAMLINK_HOST_ADAPTER(ListEmpty, bool, ListEmpty, (const CClipIterator&),
-                     Arg<V, const ClipList&>());
+CAMLINK_HOST_ADAPTER(ListAtEnd, bool, ListAtEnd, (CClipIterator&), Arg<V, ClipList&>());
+CAMLINK_HOST_ADAPTER(ListCurrent, IClip*, ListCurrent, (CClipIterator&), Arg<V, ClipList&>());
+CAMLINK_HOST_ADAPTER(ListEmpty, bool, ListEmpty, (CClipIterator&), Arg<V, ClipList&>());
 CAMLINK_HOST_ADAPTER(ListLast, IClip*, ListLast, (CClipIterator&), Arg<V, ClipList&>());
 #if !defined(CAMLINK_HOST_ADAPTS_CLIP_LIST)
 CAMLINK_HOST_OPERATION(ListFirstOp, q7_middle_clip_manager::CClipIterator, First,
@@ -207,11 +251,11 @@ CAMLINK_HOST_OPERATION(ListFirstOp, q7_middle_clip_manager::CClipIterator, First
 CAMLINK_HOST_OPERATION(ListNextOp, q7_middle_clip_manager::CClipIterator, Next,
                        AnyResult (CClipIterator::*)());
 CAMLINK_HOST_OPERATION(ListIsEnd, q7_middle_clip_manager::CClipIterator, IsEnd,
-                       BoolOrInteger (CClipIterator::*)() const);
+                       BoolOrInteger (CClipIterator::*)());
 CAMLINK_HOST_OPERATION(ListCurrentOp, q7_middle_clip_manager::CClipIterator, Current,
-                       IClip* (CClipIterator::*)() const);
+                       IClip* (CClipIterator::*)());
 CAMLINK_HOST_OPERATION(ListIsEmpty, q7_middle_clip_manager::CClipIterator, IsEmpty,
-                       BoolOrInteger (CClipIterator::*)() const);
+                       BoolOrInteger (CClipIterator::*)());
 #endif
 static_assert(std::is_default_constructible<CClipIterator>::value &&
                   std::is_destructible<CClipIterator>::value,
@@ -248,28 +292,14 @@ static_assert(std::has_virtual_destructor<ICondition>::value &&
               "host interfaces ICondition, ICompare and IVideoGetting must declare a virtual "
               "destructor (libcamlink defines it)");
 
-// The library's condition and order, built on the adapters' bases: each must
-// be an ICondition (ICompare) that the library can build, its one operation
-// answered by the derived class's Matches (Before).
-struct ConditionProbe : camlink::host::ConditionBase<ConditionProbe> {
-  bool Matches(IClip&) { return true; }
-};
-struct CompareProbe : camlink::host::CompareBase<CompareProbe> {
-  bool Before(IClip&, IClip&) { return true; }
-};
-static_assert(std::is_base_of<ICondition, ConditionProbe>::value &&
-                  !std::is_abstract<ConditionProbe>::value,
-              "host adapter camlink::host::ConditionBase<Derived> must be an ICondition whose "
-              "condition test calls Derived::Matches(IClip&)");
-static_assert(std::is_base_of<ICompare, CompareProbe>::value &&
-                  !std::is_abstract<CompareProbe>::value,
-              "host adapter camlink::host::CompareBase<Derived> must be an ICompare whose "
-              "comparison calls Derived::Before(IClip&, IClip&)");
 #if !defined(CAMLINK_HOST_ADAPTS_SEARCH)
 CAMLINK_HOST_OPERATION(ConditionIsMatch, q7_middle_clip_manager::ICondition, IsMatch,
                        BoolOrInteger (ICondition::*)(IClip&));
 CAMLINK_HOST_OPERATION(CompareCompare, q7_middle_clip_manager::ICompare, Compare,
                        BoolOrInteger (ICompare::*)(IClip&, IClip&));
+constexpr bool kSearchChecked = CheckedConditionIsMatch && CheckedCompareCompare;
+#else
+constexpr bool kSearchChecked = true;
 #endif
 
 // Shots, 3D pair objects and the shot manager.
@@ -287,7 +317,7 @@ static_assert(IsComplete<Pair3D>::value,
               "host 3D pair class I3DPair is not declared: where the SDK calls it otherwise, "
               "camlink_host_adapters.h in the seam directory defines CAMLINK_HOST_NAMES_PAIR_3D "
               "and declares camlink::host::Pair3D as an alias of it");
-CAMLINK_HOST_ADAPTER(ShotPair, Pair3D*, ShotPair, (const CShot&), Arg<V, const CShot&>());
+CAMLINK_HOST_ADAPTER(ShotPair, Pair3D*, ShotPair, (CShot&), Arg<V, CShot&>());
 CAMLINK_HOST_ADAPTER(PairRightClips, int, PairRightClips, (Pair3D&, CClipIterator&),
                      Arg<V, Pair3D&>(), Arg<V, ClipList&>());
 CAMLINK_HOST_ADAPTER(PairLRCorrect, bool, PairLRCorrect, (Pair3D&), Arg<V, Pair3D&>());
@@ -299,7 +329,7 @@ CAMLINK_HOST_ADAPTER(PairValidVersion, bool, PairValidVersion, (Pair3D&), Arg<V,
 CAMLINK_HOST_ADAPTER(PairPlayable3D, bool, PairPlayable3D, (Pair3D&), Arg<V, Pair3D&>());
 CAMLINK_HOST_ADAPTER(PairCanSalvage, bool, PairCanSalvage, (Pair3D&), Arg<V, Pair3D&>());
 #if !defined(CAMLINK_HOST_ADAPTS_SHOT_PAIR)
-CAMLINK_HOST_OPERATION(Shot3DPair, CShot, Get3DPair, Pair3D* (CShot::*)() const);
+CAMLINK_HOST_OPERATION(Shot3DPair, CShot, Get3DPair, Pair3D* (CShot::*)());
 CAMLINK_HOST_OPERATION(PairRightList, Pair3D, GetRightClipList,
                        Integer (Pair3D::*)(CClipIterator&));
 CAMLINK_HOST_OPERATION(PairLRCorrectOp, Pair3D, IsLRCorrect, BoolOrInteger (Pair3D::*)());
@@ -393,80 +423,157 @@ static_assert(std::is_default_constructible<CTimecode>::value &&
                   std::is_destructible<CTimecode>::value,
               "host value CTimecode must be built and destroyed by the caller");
 
+// A probe is built only once the operations it names have passed their
+// checks above (the build has stopped with their message otherwise), so a
+// refused declaration is reported once, by name.
+struct NoProbe {};
+template <class Checked, class Class>
+using Probed = typename Dependent<Checked, Class>::type;
+// Completing the chosen probe builds it. `Probe` names a class template.
+// NOLINTBEGIN(bugprone-macro-parentheses)
+#define CAMLINK_HOST_PROBE(Probe, checked) \
+  static_assert(IsComplete<std::conditional_t<(checked), Probe<void>, NoProbe>>::value, "probed")
+// NOLINTEND(bugprone-macro-parentheses)
+
+// The library's condition and order, built on the adapters' bases: each must
+// be an ICondition (ICompare) that the library can build, its one operation
+// answered by the derived class's Matches (Before).
+template <class Checked>
+struct ConditionProbe : camlink::host::ConditionBase<ConditionProbe<Checked>> {
+  bool Matches(IClip&) { return true; }
+};
+template <class Checked>
+struct CompareProbe : camlink::host::CompareBase<CompareProbe<Checked>> {
+  bool Before(IClip&, IClip&) { return true; }
+};
+template <class Probe, class Interface>
+struct Implements
+    : std::integral_constant<bool, std::is_base_of<Interface, Probe>::value &&
+                                       !std::is_abstract<Probe>::value> {};
+template <class Interface>
+struct Implements<NoProbe, Interface> : std::true_type {};
+static_assert(Implements<std::conditional_t<kSearchChecked, ConditionProbe<void>, NoProbe>,
+                         ICondition>::value,
+              "host adapter camlink::host::ConditionBase<Derived> must be an ICondition whose "
+              "condition test calls Derived::Matches(IClip&)");
+static_assert(Implements<std::conditional_t<kSearchChecked, CompareProbe<void>, NoProbe>,
+                         ICompare>::value,
+              "host adapter camlink::host::CompareBase<Derived> must be an ICompare whose "
+              "comparison calls Derived::Before(IClip&, IClip&)");
+
 // The library calls these through the table (on objects the host made, or
 // through the library's own CReferer): each must be virtual. A probe that
 // overrides them, with the result the SDK declares, fails to compile when one
-// is not; the compiler's message shows the probe's line, which says so.
+// is not; the compiler's message shows the probe's line, which says so and
+// what the seam may do instead.
 // NOLINTNEXTLINE(bugprone-macro-parentheses): `call` is a member call, written after the dot
 #define CAMLINK_RESULT_OF(Class, call) decltype(std::declval<Class&>().call)
 #if !defined(CAMLINK_HOST_ADAPTS_CLIP_HANDLE)
-struct VirtualInIClip : IClip {
-  CAMLINK_RESULT_OF(IClip, GetClip(std::declval<CClip&>()))
-  GetClip(CClip&) override;  // host operation: must be virtual
-  CAMLINK_RESULT_OF(IClip, GetName(std::declval<std::string&>()))
-  GetName(std::string&) override;  // host operation: must be virtual
+template <class Checked>
+struct VirtualInIClip : Probed<Checked, IClip> {
+  using Base = Probed<Checked, IClip>;
+  CAMLINK_RESULT_OF(Base, GetClip(std::declval<CClip&>()))
+  GetClip(CClip&) override;  // host operation: must be virtual, or adapt CLIP_HANDLE
+  CAMLINK_RESULT_OF(Base, GetName(std::declval<std::string&>()))
+  GetName(std::string&) override;  // host operation: must be virtual, or adapt CLIP_HANDLE
 };
+CAMLINK_HOST_PROBE(VirtualInIClip, CheckedHandleGetClip&& CheckedHandleGetName);
 #endif
-struct VirtualInCShot : CShot {
-  CAMLINK_RESULT_OF(CShot, GetClipList(std::declval<CClipIterator&>()))
+template <class Checked>
+struct VirtualInCShot : Probed<Checked, CShot> {
+  using Base = Probed<Checked, CShot>;
+  CAMLINK_RESULT_OF(Base, GetClipList(std::declval<CClipIterator&>()))
   GetClipList(CClipIterator&) const override;  // host operation: must be virtual
-#if !defined(CAMLINK_HOST_ADAPTS_SHOT_PAIR)
-  Pair3D*
-  Get3DPair() const override;  // host operation: must be virtual
-#endif
 };
+CAMLINK_HOST_PROBE(VirtualInCShot, CheckedShotClipList);
 #if !defined(CAMLINK_HOST_ADAPTS_SHOT_PAIR)
-struct VirtualInPair3D : Pair3D {
-  CAMLINK_RESULT_OF(Pair3D, GetRightClipList(std::declval<CClipIterator&>()))
-  GetRightClipList(CClipIterator&) override;  // host operation: must be virtual
-  CAMLINK_RESULT_OF(Pair3D, IsLRCorrect())
-  IsLRCorrect() override;  // host operation: must be virtual
-  CAMLINK_RESULT_OF(Pair3D, IsPairComplete())
-  IsPairComplete() override;  // host operation: must be virtual
-  CAMLINK_RESULT_OF(Pair3D, IsConcludedOneSide())
-  IsConcludedOneSide() override;  // host operation: must be virtual
-  CAMLINK_RESULT_OF(Pair3D, IsError())
-  IsError() override;  // host operation: must be virtual
-  CAMLINK_RESULT_OF(Pair3D, IsValidVersion())
-  IsValidVersion() override;  // host operation: must be virtual
-  CAMLINK_RESULT_OF(Pair3D, IsPlayable3D())
-  IsPlayable3D() override;  // host operation: must be virtual
-  CAMLINK_RESULT_OF(Pair3D, CanSalvage())
-  CanSalvage() override;  // host operation: must be virtual
+// The pair accessor is probed as the SDK declares it, const or not.
+template <class Checked>
+struct VirtualInCShotPair : Probed<Checked, CShot> {
+  Pair3D* Get3DPair() override;  // host operation: must be virtual, or adapt SHOT_PAIR
 };
+template <class Checked>
+struct VirtualInCShotPairConst : Probed<Checked, CShot> {
+  Pair3D* Get3DPair() const override;  // host operation: must be virtual, or adapt SHOT_PAIR
+};
+CAMLINK_HOST_PROBE(VirtualInCShotPair, OffersShot3DPair<CShot>::value);
+CAMLINK_HOST_PROBE(VirtualInCShotPairConst,
+                   !OffersShot3DPair<CShot>::value && OffersConstShot3DPair<CShot>::value);
+template <class Checked>
+struct VirtualInPair3D : Probed<Checked, Pair3D> {
+  using Base = Probed<Checked, Pair3D>;
+  CAMLINK_RESULT_OF(Base, GetRightClipList(std::declval<CClipIterator&>()))
+  GetRightClipList(CClipIterator&) override;  // host operation: must be virtual, or adapt SHOT_PAIR
+  CAMLINK_RESULT_OF(Base, IsLRCorrect())
+  IsLRCorrect() override;  // host operation: must be virtual, or adapt SHOT_PAIR
+  CAMLINK_RESULT_OF(Base, IsPairComplete())
+  IsPairComplete() override;  // host operation: must be virtual, or adapt SHOT_PAIR
+  CAMLINK_RESULT_OF(Base, IsConcludedOneSide())
+  IsConcludedOneSide() override;  // host operation: must be virtual, or adapt SHOT_PAIR
+  CAMLINK_RESULT_OF(Base, IsError())
+  IsError() override;  // host operation: must be virtual, or adapt SHOT_PAIR
+  CAMLINK_RESULT_OF(Base, IsValidVersion())
+  IsValidVersion() override;  // host operation: must be virtual, or adapt SHOT_PAIR
+  CAMLINK_RESULT_OF(Base, IsPlayable3D())
+  IsPlayable3D() override;  // host operation: must be virtual, or adapt SHOT_PAIR
+  CAMLINK_RESULT_OF(Base, CanSalvage())
+  CanSalvage() override;  // host operation: must be virtual, or adapt SHOT_PAIR
+};
+CAMLINK_HOST_PROBE(VirtualInPair3D,
+                   IsComplete<Pair3D>::value&& CheckedPairRightList&& CheckedPairLRCorrectOp&&
+                       CheckedPairCompleteOp&& CheckedPairOneSideOp&& CheckedPairErrorOp&&
+                           CheckedPairValidVersionOp&& CheckedPairPlayable3DOp&&
+                               CheckedPairCanSalvageOp);
 #endif
 #if !defined(CAMLINK_HOST_ADAPTS_CARD_ROOT)
-struct VirtualInCRoot : CRoot {
-  CAMLINK_RESULT_OF(CRoot, FindClip(std::declval<const std::string&>(), std::declval<CClip&>()))
-  FindClip(const std::string&, CClip&) override;  // host operation: must be virtual
-  CAMLINK_RESULT_OF(CRoot, Search(std::declval<CClip&>(), std::declval<ICondition&>(),
-                                  std::declval<ICompare&>()))
-  Search(CClip&, ICondition&, ICompare&) override;  // host operation: must be virtual
+template <class Checked>
+struct VirtualInCRoot : Probed<Checked, CRoot> {
+  using Base = Probed<Checked, CRoot>;
+  CAMLINK_RESULT_OF(Base, FindClip(std::declval<const std::string&>(), std::declval<CClip&>()))
+  FindClip(const std::string&,
+           CClip&) override;  // host operation: must be virtual, or adapt CARD_ROOT
+  CAMLINK_RESULT_OF(Base, Search(std::declval<CClip&>(), std::declval<ICondition&>(),
+                                 std::declval<ICompare&>()))
+  Search(CClip&, ICondition&,
+         ICompare&) override;  // host operation: must be virtual, or adapt CARD_ROOT
 };
+CAMLINK_HOST_PROBE(VirtualInCRoot, CheckedRootFindClipOp&& CheckedRootSearchOp);
 #endif
 #if !defined(CAMLINK_HOST_ADAPTS_SEARCH)
-struct VirtualInICondition : ICondition {
-  camlink::host::MatchResult
-  IsMatch(IClip&) override;  // host operation: must be virtual
+template <class Checked>
+struct VirtualInICondition : Probed<Checked, ICondition> {
+  camlink::host::MatchResult<Checked>
+  IsMatch(IClip&) override;  // host operation: must be virtual, or adapt SEARCH
 };
-struct VirtualInICompare : ICompare {
-  camlink::host::CompareResult
-  Compare(IClip&, IClip&) override;  // host operation: must be virtual
+template <class Checked>
+struct VirtualInICompare : Probed<Checked, ICompare> {
+  camlink::host::CompareResult<Checked>
+  Compare(IClip&, IClip&) override;  // host operation: must be virtual, or adapt SEARCH
 };
+CAMLINK_HOST_PROBE(VirtualInICondition, kSearchChecked);
+CAMLINK_HOST_PROBE(VirtualInICompare, kSearchChecked);
 #endif
 #if !defined(CAMLINK_HOST_ADAPTS_SHOT_MANAGER)
-struct VirtualInCShotManager : CShotManager {
-  CAMLINK_RESULT_OF(CShotManager, GetShot(std::declval<CShot&>(), std::declval<CClip&>()))
-  GetShot(CShot&, CClip&) override;  // host operation: must be virtual
+template <class Checked>
+struct VirtualInCShotManager : Probed<Checked, CShotManager> {
+  using Base = Probed<Checked, CShotManager>;
+  CAMLINK_RESULT_OF(Base, GetShot(std::declval<CShot&>(), std::declval<CClip&>()))
+  GetShot(CShot&, CClip&) override;  // host operation: must be virtual, or adapt SHOT_MANAGER
 };
+CAMLINK_HOST_PROBE(VirtualInCShotManager, CheckedManagerGetShot);
 #endif
-struct VirtualInIVideoGetting : IVideoGetting {
+template <class Checked>
+struct VirtualInIVideoGetting : Probed<Checked, IVideoGetting> {
   int
   SetImp(IVideoGetting*, CRefer*) override;  // host operation: must be virtual
 };
+CAMLINK_HOST_PROBE(VirtualInIVideoGetting, CheckedImpSet);
 
+#undef CAMLINK_HOST_PROBE
 #undef CAMLINK_RESULT_OF
 #undef CAMLINK_HOST_OPERATION
+#undef CAMLINK_HOST_LEVEL
+#undef CAMLINK_HOST_DETECTOR
 #undef CAMLINK_HOST_CONSTANT
 #undef CAMLINK_HOST_ADAPTER
 

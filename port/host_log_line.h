@@ -34,8 +34,14 @@ Line LineAs(long line) {
   }
 }
 
-template <class Result, class Logger, class Line>
-Line LineParameterOf(Result (Logger::*)(const char*, Line, const char*));
+// The level's line parameter, whatever its text and message types, on the
+// instance (const or not) or static.
+template <class Result, class Logger, class Text, class Line, class Message>
+std::decay_t<Line> LineParameterOf(Result (Logger::*)(Text, Line, Message));
+template <class Result, class Logger, class Text, class Line, class Message>
+std::decay_t<Line> LineParameterOf(Result (Logger::*)(Text, Line, Message) const);
+template <class Result, class Text, class Line, class Message>
+std::decay_t<Line> LineParameterOf(Result (*)(Text, Line, Message));
 using LogLineType = decltype(LineParameterOf(&COutputLog::Trace));
 
 inline LogLineType LogLine(long line) { return LineAs<LogLineType>(line); }

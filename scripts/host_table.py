@@ -20,7 +20,8 @@ GUIDE = ROOT / "docs" / "host-integration.md"
 BEGIN = "<!-- host-table:begin (scripts/host_table.py writes this part) -->"
 END = "<!-- host-table:end -->"
 
-CHECKS = ("CAMLINK_HOST_OPERATION", "CAMLINK_HOST_CONSTANT", "CAMLINK_HOST_ADAPTER")
+CHECKS = ("CAMLINK_HOST_OPERATION", "CAMLINK_HOST_LEVEL", "CAMLINK_HOST_CONSTANT",
+          "CAMLINK_HOST_ADAPTER")
 GROUP = re.compile(r"#if !defined\((CAMLINK_HOST_ADAPTS_\w+)\)")
 
 
@@ -88,9 +89,11 @@ def statements(text):
 def virtual_members(text):
     """{(class, member)} of the probes that override what must be virtual."""
     found = set()
-    for match in re.finditer(r"struct VirtualIn\w+ : (\w+) \{(.*?)\n\};", text, re.S):
-        for member in re.findall(r"(\w+)\([^()\n]*\) (?:const )?override;", match.group(2)):
-            found.add((match.group(1), member))
+    probe = r"struct VirtualIn\w+ : (?:Probed<\w+, (\w+)>|(\w+)) \{(.*?)\n\};"
+    for match in re.finditer(probe, text, re.S):
+        klass = match.group(1) or match.group(2)
+        for member in re.findall(r"(\w+)\([^()]*\) (?:const )?override;", match.group(3)):
+            found.add((klass, member))
     return found
 
 
@@ -141,8 +144,12 @@ def table():
     members, constants, adapters, requirements = [], [], [], []
     count = 0
     for kind, value, group in statements(contract):
-        if kind == "CAMLINK_HOST_OPERATION":
-            _, klass, member, pointer_type = value
+        if kind in ("CAMLINK_HOST_OPERATION", "CAMLINK_HOST_LEVEL"):
+            if kind == "CAMLINK_HOST_LEVEL":
+                _, member, pointer_type = value
+                klass = "COutputLog"
+            else:
+                _, klass, member, pointer_type = value
             text = declaration(klass, member, pointer_type)
             if (short(klass), member) in virtual:
                 text = "virtual " + text

@@ -45,6 +45,17 @@ TEST_F(ClipCheckTest, ShotEndingWithThePublishedClipPasses) {
   EXPECT_EQ(LogCount(hostsim::kInfo, "ChkSlaveClip", "ChkSlaveClip END"), 1);
 }
 
+// The last clip is found by walking the list: a shot of one clip has it as
+// its first.
+TEST_F(ClipCheckTest, ShotOfOneClipIsCheckedByThatClip) {
+  SimShot single;
+  single.Add(m_last);
+  WriteFile(Path("Cmd_ChkClip"), "[CMD] Cmd_ChkClip\n1 Y 250\n");
+  EXPECT_EQ(Mgr().ChkSlaveClip(&single), 0);
+  WriteFile(Path("Cmd_ChkClip"), "[CMD] Cmd_ChkClip\n1 X 100\n");
+  EXPECT_EQ(Mgr().ChkSlaveClip(&single), -11);  // another clip
+}
+
 TEST_F(ClipCheckTest, FileDecidesTheResult) {
   struct Case {
     const char* what;

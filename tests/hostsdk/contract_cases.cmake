@@ -31,11 +31,12 @@ endfunction()
 #   [NO_ADAPTERS]                                 the seam without its adapters
 #   [NO_REFER]                                    the seam without its reference
 #                                                 count's operations (free)
-#   [MESSAGE <regex>])                            what the compiler must say
+#   [MESSAGE <regex>]                             what the compiler must say
+#   [ALONE])                                      and no other error besides
 # The free variant is the third SDK (free/sdk/clipkit.h, its declarations
 # replaced) behind its own seam (free/).
 function(contract_case name)
-  cmake_parse_arguments(PARSE_ARGV 1 CASE "NO_ADAPTERS;NO_REFER"
+  cmake_parse_arguments(PARSE_ARGV 1 CASE "NO_ADAPTERS;NO_REFER;ALONE"
     "VARIANT;SDK_BEFORE;SDK_AFTER;ADAPTERS_BEFORE;ADAPTERS_AFTER;MESSAGE" "")
   set(dir ${CMAKE_CURRENT_BINARY_DIR}/host_contract/${name})
   set(flags)
@@ -80,6 +81,11 @@ function(contract_case name)
       ${PROJECT_SOURCE_DIR}/port/host_contract.cpp)
   if(DEFINED CASE_MESSAGE)
     set_tests_properties(HostContract.${name} PROPERTIES PASS_REGULAR_EXPRESSION "${CASE_MESSAGE}")
+  endif()
+  if(CASE_ALONE)
+    # No error of the compiler's own beside the contract's messages.
+    set_tests_properties(HostContract.${name} PROPERTIES
+      FAIL_REGULAR_EXPRESSION "error: [^s]|error: s[^t]")
   endif()
 endfunction()
 
@@ -127,6 +133,59 @@ foreach(line "signed char" "bool")
     SDK_AFTER "  int Info(const char* text, ${line} line, const char* message);"
     MESSAGE "host operation COutputLog::Info is missing or not declared as AnyResult \\(COutputLog::\\*\\)\\(const char\\*, IntegerTo32767, const char\\*\\)")
 endforeach()
+# Freedoms the interface's text leaves and the library's calls accept: an
+# operation the library calls on an object it holds non-const may be const
+# (or both), the list's queries and the pair accessor need not be; a code may
+# be an unscoped enumeration; the logger's levels may be static or const and
+# take their text and message as any type a const char* converts to.
+contract_case(AcceptsConstWalk VARIANT free
+  SDK_BEFORE "  int First();\n  int Next();" SDK_AFTER "  int First() const;\n  int Next() const;")
+contract_case(AcceptsConstCode VARIANT free
+  SDK_BEFORE "  int GetDuration(unsigned long& duration);"
+  SDK_AFTER "  int GetDuration(unsigned long& duration) const;")
+contract_case(AcceptsConstYesNo VARIANT free
+  SDK_BEFORE "  int GetDropFlag();" SDK_AFTER "  int GetDropFlag() const;")
+contract_case(AcceptsConstAndNot VARIANT free
+  SDK_BEFORE "  IClip* Current() const;" SDK_AFTER "  IClip* Current() const;\n  IClip* Current();")
+contract_case(AcceptsNonConstQueries VARIANT free
+  SDK_BEFORE "  int IsEnd() const;\n  IClip* Current() const;\n  int IsEmpty() const;"
+  SDK_AFTER "  int IsEnd();\n  IClip* Current();\n  int IsEmpty();")
+contract_case(AcceptsNonConstPairAccessor VARIANT free
+  SDK_BEFORE "  virtual stereo::StereoPairing* Get3DPair() const;"
+  SDK_AFTER "  virtual stereo::StereoPairing* Get3DPair();")
+contract_case(AcceptsStaticLevels VARIANT free
+  SDK_BEFORE "  int Warn(const char* text, int line"
+  SDK_AFTER "  static int Warn(const char* text, int line")
+contract_case(AcceptsStringLevels VARIANT free
+  SDK_BEFORE "  int Error(const char* text, int line, const char* message);"
+  SDK_AFTER "  int Error(const std::string& text, short line, const std::string& message) const;")
+contract_case(AcceptsEnumCodeResult VARIANT free
+  SDK_BEFORE "  int GetName(std::string& name);\n  int GetVideoGetting"
+  SDK_AFTER "  enum Result { kOk, kFailed };\n  Result GetName(std::string& name);\n  int GetVideoGetting")
+
+# A refused declaration is reported by the contract's message alone, not
+# followed by the compiler's errors in the default adapters or the probes.
+contract_case(MissingListQueryAlone VARIANT free ALONE
+  SDK_BEFORE "  int IsEnd() const;\n"
+  SDK_AFTER ""
+  MESSAGE "host operation q7_middle_clip_manager::CClipIterator::IsEnd is missing")
+contract_case(MissingClipFillAlone VARIANT free ALONE
+  SDK_BEFORE "  virtual int GetClip(CClip& clip) = 0;\n"
+  SDK_AFTER ""
+  MESSAGE "host operation IClip::GetClip is missing")
+contract_case(MissingPairQueryAlone VARIANT free ALONE
+  SDK_BEFORE "  virtual int IsError() = 0;\n"
+  SDK_AFTER ""
+  MESSAGE "host operation Pair3D::IsError is missing")
+contract_case(MissingConditionTestAlone VARIANT free ALONE
+  SDK_BEFORE "  virtual int IsMatch(IClip& clip) = 0;\n"
+  SDK_AFTER ""
+  MESSAGE "host operation q7_middle_clip_manager::ICondition::IsMatch is missing")
+contract_case(LoggerLineNotIntegerAlone VARIANT free ALONE
+  SDK_BEFORE "  int Trace(const char* text, int line, const char* message);"
+  SDK_AFTER "  int Trace(const char* text, double line, const char* message);"
+  MESSAGE "host operation COutputLog::Trace is missing or not declared as")
+
 contract_case(PairClassNotNamed VARIANT free
   ADAPTERS_BEFORE "#define CAMLINK_HOST_NAMES_PAIR_3D\n\nnamespace camlink {\nnamespace host {\n\nusing Pair3D = stereo::StereoPairing;\n"
   ADAPTERS_AFTER "namespace camlink {\nnamespace host {\n"
@@ -135,10 +194,10 @@ contract_case(ReferenceCountNotAdapted VARIANT free NO_REFER
   MESSAGE "host reference count CRefer: CReferCount<CRefer>::AddRef")
 
 # A declaration the library calls by its name.
-contract_case(QueryDeclaredConst VARIANT guarded
-  SDK_BEFORE "  int GetDuration(unsigned long& duration);"
-  SDK_AFTER "  int GetDuration(unsigned long& duration) const;"
-  MESSAGE "host operation CClip::GetDuration is missing or not declared as")
+contract_case(ConstQueryDeclaredNonConst VARIANT guarded
+  SDK_BEFORE "  int GetTotalFrame(unsigned long* frames) const;"
+  SDK_AFTER "  int GetTotalFrame(unsigned long* frames);"
+  MESSAGE "host operation CTimecode::GetTotalFrame is missing or not declared as")
 contract_case(ParameterTypeChanged VARIANT guarded
   SDK_BEFORE "  int Increment(long frames);"
   SDK_AFTER "  int Increment(int frames);"
@@ -201,6 +260,23 @@ contract_case(ReferenceCountRenamed VARIANT guarded
 contract_case(ReferenceCountSpecialized VARIANT guarded
   SDK_BEFORE "${CONTRACT_REFER}"
   SDK_AFTER "${CONTRACT_REFER_RENAMED}\ntemplate <>\nstruct CReferCount<CRefer> {\n  static void AddRef(CRefer& r) { r.Retain(); }\n  static void Release(CRefer& r) { r.Drop(); }\n};")
+
+# The whole library against an SDK that lacks an operation every part of the
+# library calls: the check runs first, and its message is the only error.
+if(NOT CMAKE_CROSSCOMPILING AND CMAKE_GENERATOR STREQUAL "Ninja")
+  set(dir ${CMAKE_CURRENT_BINARY_DIR}/host_sdk_refusal_alone)
+  contract_replace(RefusalAlone "${CONTRACT_FREE_TEXT}"
+    "  int GetDuration(unsigned long& duration);\n" "" text)
+  file(WRITE ${dir}/sdk/clipkit.h "${text}")
+  foreach(seam camlink_host_sdk.h camlink_host_adapters.h camlink_host_refer.h)
+    configure_file(${CONTRACT_DIR}/free/${seam} ${dir}/seam/${seam} COPYONLY)
+  endforeach()
+  add_test(NAME HostSdk.RefusalStopsTheBuildAlone
+    COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR} -DBUILD=${dir}/build
+      -DSEAM=${dir}/seam -DSDK_INCLUDE=${dir}/sdk -DGENERATOR=${CMAKE_GENERATOR}
+      "-DMESSAGE=host operation CClip::GetDuration is missing"
+      -P ${CONTRACT_DIR}/refusal_alone.cmake)
+endif()
 
 # An SDK header that defines one of the interface destructors inline keeps
 # it: the library's build leaves its own definition of that one out.
