@@ -24,6 +24,10 @@ import threading
 import time
 
 GREETING = b"camlink-sim"
+# The sanitizers that reserve shadow memory: a symbol their runtime defines in
+# an instrumented program, and the variable of their options.
+SANITIZERS = ((b"__asan_init", "ASAN_OPTIONS"), (b"__tsan_init", "TSAN_OPTIONS"),
+              (b"__msan_init", "MSAN_OPTIONS"), (b"__hwasan_init", "HWASAN_OPTIONS"))
 # Bounds that only keep a broken program from hanging the suite.
 WAIT = 60.0
 
@@ -88,16 +92,24 @@ def rss_kib(pid):
 class Slave:
     def __init__(self, sim, emulator):
         self.log = tempfile.NamedTemporaryFile(prefix="hostile-slave-", suffix=".log", delete=False)
-        # A camera has little memory: natively, and where no sanitizer
-        # reserves its shadow, the slave runs within 1 GiB of address space.
+        # A camera has little memory: natively the slave runs within 1 GiB of
+        # address space. A sanitizer reserves terabytes of it for its shadow,
+        # so there its allocator bounds each allocation at 1 GiB instead (one
+        # beyond it ends the program with the sanitizer's report), and the
+        # growth of its resident memory, measured after the attacks as in
+        # every build, bounds the rest.
         with open(sim, "rb") as f:
-            sanitized = b"__asan_init" in f.read()
-        limit = None if emulator or sanitized else (
+            image = f.read()
+        options = next((variable for marker, variable in SANITIZERS if marker in image), None)
+        limit = None if emulator or options else (
             lambda: resource.setrlimit(resource.RLIMIT_AS, (1 << 30, 1 << 30)))
-        # A sanitizer's quarantine of freed memory would read as growth.
         env = dict(os.environ)
-        if sanitized:
-            env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"), "quarantine_size_mb=4"]))
+        if options:
+            extra = ["max_allocation_size_mb=1024"]
+            # ASan's quarantine of freed memory would read as growth.
+            if options == "ASAN_OPTIONS":
+                extra.append("quarantine_size_mb=4")
+            env[options] = ":".join(filter(None, [env.get(options)] + extra))
         self.proc = subprocess.Popen(emulator + [sim, "--camera", "slave", "--listen", "127.0.0.1:0"],
                                      stdout=self.log, stderr=subprocess.STDOUT, preexec_fn=limit, env=env)
         self.port, self.secret = None, None
