@@ -25,10 +25,9 @@ need_packages coverage || exit 2
 build=build/coverage-build
 report=build/coverage
 jobs=$(nproc)
-# The counting runtime (libgcov) that --coverage links into libcamlink stays
-# inside it, as the sanitizers' runtimes do, so the library exports what it
-# exports in every other build and the whole suite, its export test included,
-# runs as it stands.
+# The counting runtime (libgcov) that --coverage links into libcamlink is kept
+# local to it, so the library exports what it exports in every other build
+# and the whole suite, its export test included, runs as it stands.
 cmake -S . -B $build -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   "-DCMAKE_CXX_FLAGS=--coverage -fprofile-update=atomic" \
   "-DCMAKE_EXE_LINKER_FLAGS=--coverage" \
