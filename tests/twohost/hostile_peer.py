@@ -12,6 +12,7 @@ then feeds the master program what a hostile slave would. Every connection
 goes to 127.0.0.1 only. The closing line is "N passed, N failed".
 """
 import os
+import platform
 import re
 import resource
 import shlex
@@ -89,6 +90,28 @@ def rss_kib(pid):
     return 0
 
 
+# Under AddressSanitizer and ThreadSanitizer on x86_64 the program, its heap,
+# its libraries and its stacks lie from here up; the sanitizers' shadow lies
+# below, and the shadow of memory the program has freed can stay resident.
+OWN_MEMORY_FROM = 0x500000000000
+
+
+def rss_without_shadow_kib(pid):
+    """The resident memory of a sanitized program's own mappings."""
+    if platform.machine() != "x86_64":
+        return rss_kib(pid)
+    total = 0
+    own = False
+    with open("/proc/%d/smaps" % pid) as f:
+        for line in f:
+            head = line.split(None, 1)[0]
+            if "-" in head and not head.endswith(":"):
+                own = int(head.split("-")[0], 16) >= OWN_MEMORY_FROM
+            elif head == "Rss:" and own:
+                total += int(line.split()[1])
+    return total
+
+
 class Slave:
     def __init__(self, sim, emulator):
         self.log = tempfile.NamedTemporaryFile(prefix="hostile-slave-", suffix=".log", delete=False)
@@ -96,8 +119,8 @@ class Slave:
         # address space. A sanitizer reserves terabytes of it for its shadow,
         # so there its allocator bounds each allocation at 1 GiB instead (one
         # beyond it ends the program with the sanitizer's report), and the
-        # growth of its resident memory, measured after the attacks as in
-        # every build, bounds the rest.
+        # growth of its resident memory, measured after the attacks without
+        # the sanitizer's shadow, bounds the rest.
         with open(sim, "rb") as f:
             image = f.read()
         options = next((variable for marker, variable in SANITIZERS if marker in image), None)
@@ -110,6 +133,7 @@ class Slave:
             if options == "ASAN_OPTIONS":
                 extra.append("quarantine_size_mb=4")
             env[options] = ":".join(filter(None, [env.get(options)] + extra))
+        self.sanitized = options is not None
         self.proc = subprocess.Popen(emulator + [sim, "--camera", "slave", "--listen", "127.0.0.1:0"],
                                      stdout=self.log, stderr=subprocess.STDOUT, preexec_fn=limit, env=env)
         self.port, self.secret = None, None
@@ -121,6 +145,10 @@ class Slave:
             if m:
                 self.port, self.secret = int(m.group(1)), s.group(1) if s else ""
             time.sleep(0.1)
+
+    def memory_kib(self):
+        """Its resident memory; under a sanitizer its own, without the shadow."""
+        return (rss_without_shadow_kib if self.sanitized else rss_kib)(self.proc.pid)
 
     def alive(self):
         return self.proc.poll() is None
@@ -170,7 +198,7 @@ def end_scenario(control, link):
 
 
 def attacks(slave, master_sim):
-    base = rss_kib(slave.proc.pid)
+    base = slave.memory_kib()
 
     # 1. Twelve bytes: a part length that wraps the 32-bit sum.
     s = connect(slave.port)
@@ -236,7 +264,7 @@ def attacks(slave, master_sim):
             replies += r is not None
         check(replies == 16, "16 large calls back to back all answered", "%d answered" % replies)
         # 2. Files within the limits, many of them: the slave keeps none.
-        before = rss_kib(slave.proc.pid)
+        before = slave.memory_kib()
         content = b"[CMD] N_PBStat\n" + b"x" * 1000000
         # The reports of the files are taken as a master does, meanwhile.
         arrived = []
@@ -249,7 +277,7 @@ def attacks(slave, master_sim):
         reader.join()
         check(arrived[0] is not None, "the camera answers after 40 files of 1 MB")
         time.sleep(1)
-        grown = rss_kib(slave.proc.pid) - before
+        grown = slave.memory_kib() - before
         check(grown < 24 * 1024, "the slave program's memory stays flat over 40 MB of files",
               "grew by %d KiB" % grown)
         ended = end_scenario(control, link)
@@ -267,7 +295,7 @@ def attacks(slave, master_sim):
         check(False, "a clock of 2^63 - 1 ns is refused", "no handshake: %r" % (ready,))
     control.close()
     check(slave.alive(), "the slave program is alive after every attack")
-    grown = rss_kib(slave.proc.pid) - base
+    grown = slave.memory_kib() - base
     check(grown < 64 * 1024, "the slave program's memory stays flat over the whole suite",
           "grew by %d KiB" % grown)
 
