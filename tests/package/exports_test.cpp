@@ -83,16 +83,20 @@ const std::set<std::string>& PublicInterface() {
 }
 
 // The host's entities: the classes and functions declared in hostlib/ (the
-// host SDK seam), and CReferer, built into the host's video accessor.
+// host SDK seam), and CReferer, built into the host's video accessor. A class
+// is named alone (its type information) or before its members or template
+// arguments.
 bool IsHostEntity(const std::string& name) {
-  static const char* const kHost[] = {
-      "COutputLog::", "CClip::", "IClip::", "CShot::", "CShotManager::", "I3DPair::",
-      "CClipUtil::", "CTimecode::", "CFrameRate::", "CCodec::", "CVideoGetting::",
-      "IVideoGetting::", "CRefer::", "CReferer<", "CReferCount<", "q7_middle_clip_manager::",
-      "GetScanLine",
+  static const char* const kClasses[] = {
+      "COutputLog",    "CClip",         "IClip",  "CShot",    "CShotManager",
+      "I3DPair",       "CClipUtil",     "CTimecode", "CFrameRate", "CCodec",
+      "CVideoGetting", "IVideoGetting", "CRefer", "CReferer", "CReferCount",
   };
-  for (const char* prefix : kHost) {
-    if (StartsWith(name, prefix)) return true;
+  if (StartsWith(name, "q7_middle_clip_manager::") || name == "GetScanLine") return true;
+  for (const char* cls : kClasses) {
+    size_t size = strlen(cls);
+    if (name.compare(0, size, cls) != 0) continue;
+    if (name.size() == size || name[size] == ':' || name[size] == '<') return true;
   }
   return false;
 }
