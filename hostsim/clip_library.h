@@ -13,7 +13,9 @@
 //   card.Fail(hostsim::Op::kFindClip);               // the next finds fail
 //
 // Every sim object carries failure switches (hostsim::FaultSwitch); a failing
-// query answers its code and leaves its outputs untouched.
+// query answers its code and leaves its outputs untouched. Timecodes, which
+// the link library makes itself, fail by a switch of the whole process
+// (hostsim::FailTimecodeCall, hostsim/timecode_faults.h).
 //
 // The standard clip order (CClipCompare::IsLessThan) is by name, byte by byte.
 // Deleted clips leave their card but stay valid while the card lives, so
@@ -26,6 +28,7 @@
 #include "hostsim/sim_card.h"
 #include "hostsim/sim_shot.h"
 #include "hostsim/sim_shot_manager.h"
+#include "hostsim/timecode_faults.h"
 #include "hostsim/video_access.h"
 
 #endif  // HOSTSIM_CLIP_LIBRARY_H_

@@ -12,6 +12,7 @@
 
 #include "hostlib/video.h"
 #include "hostsim/handle_bodies.h"
+#include "hostsim/timecode_faults.h"
 #include "hostsim/video_formats.h"
 
 namespace {
@@ -102,6 +103,7 @@ CTimecode::CTimecode()
     : m_handle(new Handle{{0, 0, 0, 0}, hostsim::DefaultVideoStandard().code, true}) {}
 
 int CTimecode::SetData(unsigned char* data) {
+  if (hostsim::TimecodeCallFails("SetData")) return -1;
   if (data == nullptr) return -1;
   const hostsim::VideoStandard& standard = StandardOf(m_handle->videoStd);
   Label l;
@@ -112,12 +114,14 @@ int CTimecode::SetData(unsigned char* data) {
 }
 
 int CTimecode::GetData(unsigned char* data) const {
+  if (hostsim::TimecodeCallFails("GetData")) return -1;
   if (data == nullptr || !m_handle->hasData) return -1;
   for (int i = 0; i < 4; ++i) data[i] = m_handle->data[i];
   return 0;
 }
 
 int CTimecode::SetVideoStd(unsigned long standardCode) {
+  if (hostsim::TimecodeCallFails("SetVideoStd")) return -1;
   const hostsim::VideoStandard* standard = hostsim::FindVideoStandard(standardCode);
   if (standard == nullptr) return -1;
   if (!m_handle->hasData) {
@@ -136,6 +140,7 @@ int CTimecode::SetVideoStd(unsigned long standardCode) {
 }
 
 int CTimecode::Increment(long frames) {
+  if (hostsim::TimecodeCallFails("Increment")) return -1;
   const hostsim::VideoStandard& standard = StandardOf(m_handle->videoStd);
   Label l;
   if (!m_handle->hasData || !DecodeData(m_handle->data, standard, l)) return -1;
@@ -147,6 +152,7 @@ int CTimecode::Increment(long frames) {
 }
 
 int CTimecode::GetTotalFrame(unsigned long* frames) const {
+  if (hostsim::TimecodeCallFails("GetTotalFrame")) return -1;
   if (frames == nullptr || !m_handle->hasData) return -1;
   const hostsim::VideoStandard& standard = StandardOf(m_handle->videoStd);
   Label l;
@@ -158,6 +164,7 @@ int CTimecode::GetTotalFrame(unsigned long* frames) const {
 bool CTimecode::GetDropFlag() { return StandardOf(m_handle->videoStd).dropFrame; }
 
 int CTimecode::SetString(const std::string& text) {
+  if (hostsim::TimecodeCallFails("SetString")) return -1;
   unsigned h, m, s, f;
   char sep1, sep2, sep3;
   char rest;
@@ -176,6 +183,7 @@ int CTimecode::SetString(const std::string& text) {
 }
 
 int CTimecode::GetString(std::string& text, bool withStandard) const {
+  if (hostsim::TimecodeCallFails("GetString")) return -1;
   const hostsim::VideoStandard& standard = StandardOf(m_handle->videoStd);
   Label l;
   if (!m_handle->hasData || !DecodeData(m_handle->data, standard, l)) return -1;

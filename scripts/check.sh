@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds camlink and runs every test: the whole suite natively with warnings as
-# errors, static analysis, the suite again under AddressSanitizer and
-# UndefinedBehaviorSanitizer, the multi-threaded tests under ThreadSanitizer,
-# and the whole suite cross-built for 32-bit big-endian PowerPC and run under
-# qemu, and the two cameras as two programs across a network link.
+# errors, optimised as shipped and unoptimised (Debug, the first build a
+# maintainer makes), static analysis, the suite again under AddressSanitizer
+# and UndefinedBehaviorSanitizer and under ThreadSanitizer, and the whole
+# suite cross-built for 32-bit big-endian PowerPC and run under qemu, and the
+# two cameras as two programs across a network link.
 #
 #   scripts/check.sh              every leg
 #   scripts/check.sh native abi   the legs named (native, lint, asan, tsan, ppc,
@@ -181,6 +182,10 @@ run_leg() {
     native)
       configure_build build/native
       (cd build/native && ctest -j "$jobs" --output-on-failure)
+      # Unoptimised, the compiler emits what it expands elsewhere (inline
+      # members of shared headers): the suite passes in every build type.
+      configure_build build/debug -DCMAKE_BUILD_TYPE=Debug
+      (cd build/debug && ctest -j "$jobs" --output-on-failure)
       ;;
     asan)
       configure_build build/asan -DCAMLINK_SANITIZE=address,undefined
@@ -188,9 +193,10 @@ run_leg() {
         UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest -j "$jobs" --output-on-failure)
       ;;
     tsan)
+      # The whole suite; no test is left out.
       configure_build build/tsan -DCAMLINK_SANITIZE=thread
       (cd build/tsan && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
-        ctest -j "$jobs" --output-on-failure -R 'Threads\.')
+        ctest -j "$jobs" --output-on-failure)
       ;;
     ppc)
       configure_build build/ppc -DCMAKE_TOOLCHAIN_FILE=cmake/powerpc-linux-gnu.cmake

@@ -14,7 +14,8 @@
 # simulator (tools/) runs of the library counts too, as the camera would run
 # it. Branches that only throw (an allocation failing) and branches the
 # compiler shows but no source line can take are left out. The report is
-# written also when a test fails; the exit status then is 1.
+# written also when a test fails; the exit status then is 1, and 0 when every
+# test passed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # shellcheck source=packages.sh
@@ -24,9 +25,13 @@ need_packages coverage || exit 2
 build=build/coverage-build
 report=build/coverage
 jobs=$(nproc)
+# The counting runtime (libgcov) that --coverage links into libcamlink is kept
+# local to it, so the library exports what it exports in every other build
+# and the whole suite, its export test included, runs as it stands.
 cmake -S . -B $build -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   "-DCMAKE_CXX_FLAGS=--coverage -fprofile-update=atomic" \
-  "-DCMAKE_EXE_LINKER_FLAGS=--coverage" "-DCMAKE_SHARED_LINKER_FLAGS=--coverage" >/dev/null
+  "-DCMAKE_EXE_LINKER_FLAGS=--coverage" \
+  "-DCMAKE_SHARED_LINKER_FLAGS=--coverage -Wl,--exclude-libs,libgcov.a" >/dev/null
 cmake --build $build -j "$jobs"
 # Counts of an earlier run would add up with this one's.
 find $build -name '*.gcda' -delete

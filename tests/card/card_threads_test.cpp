@@ -28,6 +28,10 @@ TEST_F(CardThreads, ChangesEventsAndAnswersInterleaveSafely) {
   _CARD_INFO slot1 = MakeInfo(30);
   _CARD_STATUS slot1Status = MakeStatus(30);
   ASSERT_EQ(Mgr().ChangeSlaveCardInfo(1, slot1, slot1Status), 0);
+  // Both slots hold a card before the threads start, so every status file
+  // lists both, whichever thread runs first; slot 0's first report in the
+  // threads, info[0], is still a change.
+  ASSERT_EQ(Mgr().ChangeSlaveCardInfo(0, info[1], stat[1]), 0);
 
   std::atomic<int> failures{0};
   std::vector<std::thread> threads;

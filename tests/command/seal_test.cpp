@@ -186,6 +186,18 @@ TEST_F(SealTest, MasterRefusesAnswersWithoutAValidSeal) {
   changedSeq[first.find(seq) + seq.size() - 1] ^= 1;
   std::string lowerCheck = good;
   for (size_t i = first.size() - 8; i < first.size(); ++i) lowerCheck[i] = static_cast<char>(tolower(lowerCheck[i]));
+  // The check word's eight digits kept, its "0x" or its length changed: a
+  // reader that skipped the prefix or took any length would find the check
+  // right.
+  const size_t checkAt = first.size() - 10;
+  std::string checkWithout0x = good;
+  checkWithout0x[checkAt] = '1';
+  std::string checkWith0y = good;
+  checkWith0y[checkAt + 1] = 'y';
+  std::string checkPadded = good;
+  checkPadded.insert(checkAt + 2, "0");
+  std::string checkShort = good;
+  checkShort.erase(checkAt + 2, 1);
 
   struct Case {
     const char* what;
@@ -198,6 +210,10 @@ TEST_F(SealTest, MasterRefusesAnswersWithoutAValidSeal) {
       {"a byte added", good + "\n", "check failed"},
       {"sequence changed", changedSeq, "check failed"},
       {"check in lower case", lowerCheck == good ? "x" : lowerCheck, "no seal"},
+      {"check without its 0x", checkWithout0x, "no seal"},
+      {"check with 0y", checkWith0y, "no seal"},
+      {"check of nine digits, a leading zero added", checkPadded, "no seal"},
+      {"check of seven digits", checkShort, "no seal"},
       {"seal word lost", "[CMD] Cmd_Fmt " + seq + "\n[RESP] -1\n", "no seal"},
       {"first line cut", good.substr(0, 12), "no seal"},
       {"empty", "", "no seal"},

@@ -81,7 +81,10 @@ TEST_F(StrictReaderTest, LineWithOneWordIsLoggedAndSkipped) {
 }
 
 TEST_F(StrictReaderTest, FileWithoutAKnownCommandIsRefused) {
-  for (const char* content : {"[CMD] Cmd_Unknown\n", "", "\n[CMD] Cmd_Fmt\n", "[RESP] 1\n"}) {
+  // A later "[CMD] none" names the type 0 as any other name names its own,
+  // so it overrides the name before it.
+  for (const char* content : {"[CMD] Cmd_Unknown\n", "", "\n[CMD] Cmd_Fmt\n", "[RESP] 1\n",
+                              "[CMD] Cmd_Del\n[CMD] none\n"}) {
     int rc = 0;
     LinkQueue q = SlaveReads(content, &rc);
     EXPECT_EQ(rc, -1) << content;

@@ -56,7 +56,8 @@ bool ReadDynamicTable(const std::string& path, DynamicTable& table) {
         const char* raw = strings + sym.st_name;
         std::string full = Demangled(raw);
         table.symbols.push_back(
-            {QualifiedName(full), full, sym.st_shndx != SHN_UNDEF, strncmp(raw, "_Z", 2) == 0});
+            {QualifiedName(full), full, sym.st_shndx != SHN_UNDEF, strncmp(raw, "_Z", 2) == 0,
+             bind == STB_WEAK});
       }
     } else if (section.sh_type == SHT_SYMTAB) {
       table.hasSymbolTable = true;

@@ -14,6 +14,10 @@ struct DynamicSymbol {
   std::string fullName;  // demangled as it stands, parameters included
   bool defined;
   bool mangled;          // a C++ name, not a C one
+  // A weak definition: an entity of vague linkage (an inline function, a
+  // template's instance, a table or type information without a home), which
+  // every object that uses it emits and the loader makes one.
+  bool weak;
 };
 
 // The dynamic symbols and the SONAME of a shared library of this machine's

@@ -1,9 +1,10 @@
 // libcamlink's dynamic symbol table: it exports exactly the public interface
 // (the classes CLinkIF, CLinkMgr, CLinkUtil and CLkLog, the free functions,
-// and the empty destructors of the host interfaces it provides), none of their private members and nothing of the library's
-// insides, under the version node CAMLINK_1 and the SONAME libcamlink.so.1;
-// and all it imports are the C and C++ runtimes and the host's logger and
-// clip library.
+// and the empty destructors of the host interfaces it provides), none of
+// their private members and nothing of the library's insides, under the
+// version node CAMLINK_1 and the SONAME libcamlink.so.1, in every build type
+// and instrumented build alike; and all it imports are the C and C++ runtimes
+// and the host's logger and clip library.
 
 #include <gtest/gtest.h>
 #include <string.h>
@@ -81,32 +82,56 @@ const std::set<std::string>& PublicInterface() {
   return names;
 }
 
+// The host's entities: the classes and functions declared in hostlib/ (the
+// host SDK seam), and CReferer, built into the host's video accessor. A class
+// is named alone (its type information) or before its members or template
+// arguments.
+bool IsHostEntity(const std::string& name) {
+  static const char* const kClasses[] = {
+      "COutputLog",    "CClip",         "IClip",  "CShot",    "CShotManager",
+      "I3DPair",       "CClipUtil",     "CTimecode", "CFrameRate", "CCodec",
+      "CVideoGetting", "IVideoGetting", "CRefer", "CReferer", "CReferCount",
+  };
+  if (StartsWith(name, "q7_middle_clip_manager::") || name == "GetScanLine") return true;
+  for (const char* cls : kClasses) {
+    size_t size = strlen(cls);
+    if (name.compare(0, size, cls) != 0) continue;
+    if (name.size() == size || name[size] == ':' || name[size] == '<') return true;
+  }
+  return false;
+}
+
 // What libcamlink may take from outside: the C and C++ runtimes, and the
 // host's logger and clip library (through port/host_sdk.h).
 bool IsAllowedImport(const std::string& name) {
-  static const char* const kHost[] = {
-      "COutputLog::", "CClip::", "CShot::", "CClipUtil::", "CTimecode::", "CFrameRate::",
-      "CCodec::", "CVideoGetting::", "CRefer::", "q7_middle_clip_manager::", "GetScanLine",
-  };
-  for (const char* prefix : kHost) {
-    if (StartsWith(name, prefix)) return true;
-  }
-  return IsRuntimeSymbol(name);
+  return IsHostEntity(name) || IsRuntimeSymbol(name);
 }
 
-// The sanitizer builds check the dynamic type of host objects
-// (-fsanitize=vptr) and so emit the type information of host classes that
-// the host's header defines inline; as host entities they are never made
-// local to the library.
-bool IsSanitizerHostTypeInfo(const std::string& name) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-  for (const char* prefix : {"typeinfo for ", "typeinfo name for "}) {
-    if (StartsWith(name, prefix) && IsAllowedImport(name.substr(strlen(prefix)))) return true;
+// The entity a table or type information belongs to.
+std::string EntityOf(const std::string& name) {
+  for (const char* table : {"vtable for ", "typeinfo for ", "typeinfo name for "}) {
+    if (StartsWith(name, table)) return name.substr(strlen(table));
   }
-#else
-  (void)name;
-#endif
-  return false;
+  return name;
+}
+
+// An inline entity of a header the library shares with its users: a member of
+// an exported class or of a host class that the header defines (an implicit
+// constructor or destructor), the type information of a host class without a
+// home, or placement new and delete, inline in the C++ runtime's header. Its
+// definition is weak: every object that uses it emits it where the compiler
+// does not expand it (without optimisation, or for the sanitizers' checks of
+// dynamic types), and the loader makes one of them. So it is no part of the
+// library's interface, whether or not a build happens to export it; a strong
+// definition always is, and must be listed.
+bool IsSharedInlineEntity(const DynamicSymbol& s) {
+  if (!s.weak) return false;
+  std::string entity = EntityOf(s.name);
+  for (const char* cls : {"CLinkIF::", "CLinkMgr::", "CLinkUtil::", "CLkLog::"}) {
+    if (StartsWith(entity, cls)) return true;
+  }
+  return IsHostEntity(entity) || StartsWith(entity, "operator new") ||
+         StartsWith(entity, "operator delete");
 }
 
 class LibraryExports : public ::testing::Test {
@@ -119,9 +144,7 @@ TEST_F(LibraryExports, ExactlyThePublicInterfaceIsExported) {
   std::set<std::string> exported;
   for (const DynamicSymbol& s : m_table.symbols) {
     if (!s.defined) continue;
-    if (PublicInterface().count(s.name) != 0 || !IsSanitizerHostTypeInfo(s.name)) {
-      exported.insert(s.name);
-    }
+    if (PublicInterface().count(s.name) != 0 || !IsSharedInlineEntity(s)) exported.insert(s.name);
   }
   for (const std::string& name : exported) {
     EXPECT_EQ(PublicInterface().count(name), 1u) << "exported but not public: " << name;

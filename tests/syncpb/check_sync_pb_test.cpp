@@ -7,6 +7,7 @@
 #include <string>
 
 #include "camlink/link_util.h"
+#include "hostsim/timecode_faults.h"
 #include "support/link_test.h"
 
 namespace camlink_test {
@@ -295,6 +296,118 @@ TEST_F(CheckSyncPbTest, AStartTimecodeTheFrameRateCannotHoldFailsBeforeAnyDecisi
     EXPECT_EQ(slaveOffset, kUntouched);
     EXPECT_EQ(LogCount(hostsim::kError, "CheckSyncPb", c.message), 1) << c.message;
     EXPECT_EQ(hostsim::SimLog::CountContaining("SyncPB NG"), 0);
+  }
+}
+
+
+// Every timecode call of the check failing in turn, in the order the check
+// makes them: the four set-ups (InitTimecode: data, standard, start, step),
+// the reference's day and half day, the three totals, and the texts of the
+// info line. A call whose failure ends the check names it in an error line;
+// the standard and the texts are not checked, and at the clip library's
+// default standard (the shots') the decision stands without them. A call that
+// throws ends the check as well: inside InitTimecode as its failure, past it
+// with no decision and no line.
+class CheckSyncPbFaultTest : public CheckSyncPbTest {
+ protected:
+  void TearDown() override {
+    hostsim::HealTimecodes();
+    CheckSyncPbTest::TearDown();
+  }
+};
+
+const char* const kDecisionStands = nullptr;
+const char* const kEndsSilently = "";
+
+struct TimecodeCall {
+  const char* call;
+  const char* onFailure;  // the error line, or kDecisionStands
+  const char* onThrow;    // the error line, or kEndsSilently
+};
+
+const TimecodeCall kCheckSyncPbTimecodeCalls[] = {
+    {"SetData", "InitTimecode(L Base) Err", "InitTimecode(L Base) Err"},
+    {"SetVideoStd", kDecisionStands, "InitTimecode(L Base) Err"},
+    {"SetData", "InitTimecode(L Base) Err", "InitTimecode(L Base) Err"},
+    {"Increment", "InitTimecode(L Base) Err", "InitTimecode(L Base) Err"},
+    {"SetData", "InitTimecode(L Cur) Err", "InitTimecode(L Cur) Err"},
+    {"SetVideoStd", kDecisionStands, "InitTimecode(L Cur) Err"},
+    {"SetData", "InitTimecode(L Cur) Err", "InitTimecode(L Cur) Err"},
+    {"Increment", "InitTimecode(L Cur) Err", "InitTimecode(L Cur) Err"},
+    {"SetData", "InitTimecode(R Base) Err", "InitTimecode(R Base) Err"},
+    {"SetVideoStd", kDecisionStands, "InitTimecode(R Base) Err"},
+    {"SetData", "InitTimecode(R Base) Err", "InitTimecode(R Base) Err"},
+    {"Increment", "InitTimecode(R Base) Err", "InitTimecode(R Base) Err"},
+    // The reference has no start bytes: data, standard, step.
+    {"SetData", "InitTimecode(Ref) Err", "InitTimecode(Ref) Err"},
+    {"SetVideoStd", kDecisionStands, "InitTimecode(Ref) Err"},
+    {"Increment", "InitTimecode(Ref) Err", "InitTimecode(Ref) Err"},
+    {"Increment", "Increment(Ref) Err", kEndsSilently},
+    {"GetTotalFrame", "GetTotalFrame(Ref) Err", kEndsSilently},
+    {"SetString", "SetString(Ref)[12:00:00:00] Err", kEndsSilently},
+    {"GetTotalFrame", "GetTotalFrame(Ref) Err", kEndsSilently},
+    {"GetTotalFrame", "GetTotalFrame(L Base) Err", kEndsSilently},
+    {"GetTotalFrame", "GetTotalFrame(L Cur) Err", kEndsSilently},
+    {"GetTotalFrame", "GetTotalFrame(R) Err", kEndsSilently},
+    // The info line's texts: L's start, L's position, R's start.
+    {"GetString", kDecisionStands, kEndsSilently},
+    {"GetString", kDecisionStands, kEndsSilently},
+    {"GetString", kDecisionStands, kEndsSilently},
+};
+
+int ErrorLines() {
+  int errors = 0;
+  for (const hostsim::LogLine& line : hostsim::SimLog::Lines()) {
+    if (line.level == hostsim::kError) ++errors;
+  }
+  return errors;
+}
+
+TEST_F(CheckSyncPbFaultTest, EachTimecodeCallFailingInTurn) {
+  const size_t calls = sizeof kCheckSyncPbTimecodeCalls / sizeof kCheckSyncPbTimecodeCalls[0];
+  for (hostsim::TimecodeFailure how :
+       {hostsim::TimecodeFailure::kCode, hostsim::TimecodeFailure::kThrow}) {
+    bool throws = how == hostsim::TimecodeFailure::kThrow;
+    // One call more than the table: it is never made, and the check decides.
+    for (size_t n = 1; n <= calls + 1; ++n) {
+      SCOPED_TRACE((throws ? "throws: call " : "fails: call ") + std::to_string(n));
+      hostsim::SimLog::Clear();
+      hostsim::FailTimecodeCall(static_cast<int>(n), how);
+      // The slave starts 100 frames later, the master stands past it: the
+      // slave joins 50 frames into its shot.
+      SyncPbShotInfo l = Shot("10:00:00:00", 100);
+      SyncPbShotInfo r = Shot("10:00:03:10", 500);
+      unsigned long masterPos = 150;
+      unsigned long slaveOffset = kUntouched;
+      int result = Mgr().CheckSyncPb(l, 0, masterPos, r, slaveOffset);
+      if (n > calls) {
+        EXPECT_EQ(hostsim::FailedTimecodeCall(), "") << "a call the table does not know";
+        EXPECT_EQ(result, 1);
+        continue;
+      }
+      const TimecodeCall& call = kCheckSyncPbTimecodeCalls[n - 1];
+      ASSERT_EQ(hostsim::FailedTimecodeCall(), call.call);
+      const char* error = throws ? call.onThrow : call.onFailure;
+      if (error == kDecisionStands) {
+        EXPECT_EQ(result, 1);
+        EXPECT_EQ(masterPos, 150UL);
+        EXPECT_EQ(slaveOffset, 50UL);
+        EXPECT_EQ(LogCount(hostsim::kInfo, "CheckSyncPb", "R Offset -> (50)"), 1);
+        EXPECT_EQ(ErrorLines(), 0);
+        continue;
+      }
+      EXPECT_EQ(result, 0);
+      EXPECT_EQ(masterPos, 150UL);
+      EXPECT_EQ(slaveOffset, kUntouched);
+      EXPECT_EQ(hostsim::SimLog::CountContaining("Offset ->"), 0);
+      EXPECT_EQ(hostsim::SimLog::CountContaining("SyncPB NG"), 0);
+      if (*error == '\0') {
+        EXPECT_EQ(ErrorLines(), 0);
+      } else {
+        EXPECT_EQ(LogCount(hostsim::kError, "CheckSyncPb", error), 1) << error;
+        EXPECT_EQ(ErrorLines(), 1);
+      }
+    }
   }
 }
 

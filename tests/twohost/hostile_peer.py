@@ -22,6 +22,7 @@ at the end. The closing line is "N passed, N failed".
 """
 import collections
 import os
+import platform
 import re
 import resource
 import shlex
@@ -37,6 +38,10 @@ import threading
 import time
 
 GREETING = b"camlink-sim"
+# The sanitizers that reserve shadow memory: a symbol their runtime defines in
+# an instrumented program, and the variable of their options.
+SANITIZERS = ((b"__asan_init", "ASAN_OPTIONS"), (b"__tsan_init", "TSAN_OPTIONS"),
+              (b"__msan_init", "MSAN_OPTIONS"), (b"__hwasan_init", "HWASAN_OPTIONS"))
 # Bounds that only keep a broken program from hanging the suite.
 WAIT = 60.0
 # The context of the key both programs derive from the secret (BLAKE3).
@@ -177,6 +182,28 @@ def rss_kib(pid):
     return 0
 
 
+# Under AddressSanitizer and ThreadSanitizer on x86_64 the program, its heap,
+# its libraries and its stacks lie from here up; the sanitizers' shadow lies
+# below, and the shadow of memory the program has freed can stay resident.
+OWN_MEMORY_FROM = 0x500000000000
+
+
+def rss_without_shadow_kib(pid):
+    """The resident memory of a sanitized program's own mappings."""
+    if platform.machine() != "x86_64":
+        return rss_kib(pid)
+    total = 0
+    own = False
+    with open("/proc/%d/smaps" % pid) as f:
+        for line in f:
+            head = line.split(None, 1)[0]
+            if "-" in head and not head.endswith(":"):
+                own = int(head.split("-")[0], 16) >= OWN_MEMORY_FROM
+            elif head == "Rss:" and own:
+                total += int(line.split()[1])
+    return total
+
+
 class Slave:
     def __init__(self, sim, emulator):
         self.secret = os.urandom(16).hex()
@@ -184,16 +211,25 @@ class Slave:
         write_secret(self.secret_file, self.secret + "\n")
         self.key = derive_key(self.secret)
         self.log = open(os.path.join(WORK, "slave.log"), "wb")
-        # A camera has little memory: natively, and where no sanitizer
-        # reserves its shadow, the slave runs within 1 GiB of address space.
+        # A camera has little memory: natively the slave runs within 1 GiB of
+        # address space. A sanitizer reserves terabytes of it for its shadow,
+        # so there its allocator bounds each allocation at 1 GiB instead (one
+        # beyond it ends the program with the sanitizer's report), and the
+        # growth of its resident memory, measured after the attacks without
+        # the sanitizer's shadow, bounds the rest.
         with open(sim, "rb") as f:
-            sanitized = b"__asan_init" in f.read()
-        limit = None if emulator or sanitized else (
+            image = f.read()
+        options = next((variable for marker, variable in SANITIZERS if marker in image), None)
+        limit = None if emulator or options else (
             lambda: resource.setrlimit(resource.RLIMIT_AS, (1 << 30, 1 << 30)))
-        # A sanitizer's quarantine of freed memory would read as growth.
         env = dict(os.environ)
-        if sanitized:
-            env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"), "quarantine_size_mb=4"]))
+        if options:
+            extra = ["max_allocation_size_mb=1024"]
+            # ASan's quarantine of freed memory would read as growth.
+            if options == "ASAN_OPTIONS":
+                extra.append("quarantine_size_mb=4")
+            env[options] = ":".join(filter(None, [env.get(options)] + extra))
+        self.sanitized = options is not None
         self.proc = subprocess.Popen(SLAVE_PREFIX + emulator + [sim, "--camera", "slave", "--listen",
                                      "%s:0" % SLAVE_HOST, "--secret-file", self.secret_file],
                                      stdout=self.log, stderr=subprocess.STDOUT, preexec_fn=limit, env=env)
@@ -204,6 +240,10 @@ class Slave:
             if m:
                 self.port = int(m.group(1))
             time.sleep(0.1)
+
+    def memory_kib(self):
+        """Its resident memory; under a sanitizer its own, without the shadow."""
+        return (rss_without_shadow_kib if self.sanitized else rss_kib)(self.proc.pid)
 
     def alive(self):
         return self.proc.poll() is None
@@ -275,7 +315,7 @@ def end_scenario(control, link):
 
 
 def attacks(slave, master_sim):
-    base = rss_kib(slave.proc.pid)
+    base = slave.memory_kib()
 
     # 1. Twelve bytes: a part length that wraps the 32-bit sum.
     s = connect(slave.port)
@@ -344,7 +384,7 @@ def attacks(slave, master_sim):
             replies += r is not None
         check(replies == 16, "16 large calls back to back all answered", "%d answered" % replies)
         # 2. Files within the limits, many of them: the slave keeps none.
-        before = rss_kib(slave.proc.pid)
+        before = slave.memory_kib()
         content = b"[CMD] N_PBStat\n" + b"x" * 1000000
         # The reports of the files are taken as a master does, meanwhile.
         arrived = []
@@ -357,7 +397,7 @@ def attacks(slave, master_sim):
         reader.join()
         check(arrived[0] is not None, "the camera answers after 40 files of 1 MB")
         time.sleep(1)
-        grown = rss_kib(slave.proc.pid) - before
+        grown = slave.memory_kib() - before
         check(grown < 24 * 1024, "the slave program's memory stays flat over 40 MB of files",
               "grew by %d KiB" % grown)
         ended = end_scenario(control, link)
@@ -377,7 +417,7 @@ def attacks(slave, master_sim):
     late_first_message(slave)
     refusal_flood(slave)
     check(slave.alive(), "the slave program is alive after every attack")
-    grown = rss_kib(slave.proc.pid) - base
+    grown = slave.memory_kib() - base
     check(grown < 64 * 1024, "the slave program's memory stays flat over the whole suite",
           "grew by %d KiB" % grown)
 
