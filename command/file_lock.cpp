@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <time.h>
 
 #include <atomic>
@@ -27,6 +28,13 @@ void Pause(int ms) {
 const char kLockHeldText[] = "locked by another process past the 1000 ms bound";
 
 void SetFileLockPauseForTest(void (*pause)(int ms)) { g_testPause.store(pause); }
+
+bool FileIsAtPath(int fd, const char* path) {
+  struct stat open;
+  struct stat named;
+  if (fstat(fd, &open) != 0 || lstat(path, &named) != 0) return false;
+  return open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+}
 
 bool TakeFileLock(int fd, int operation) {
   int waited = 0;

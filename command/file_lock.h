@@ -13,6 +13,13 @@ const int kFileLockWaitMs = 1000;
 // kFileLockWaitMs. False with errno set (EWOULDBLOCK: still held elsewhere).
 bool TakeFileLock(int fd, int operation);
 
+// True when `path` still names the file open at `fd`. A transport that
+// renames another file over the path while a writer or reader waits for the
+// lock leaves it holding a file nobody reads any more; it opens the path
+// again then, at most kFileReopenTries times in all (ESTALE after that).
+bool FileIsAtPath(int fd, const char* path);
+const int kFileReopenTries = 4;
+
 // The text of a lock that was still held elsewhere when the bound ran out.
 extern const char kLockHeldText[];
 

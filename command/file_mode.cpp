@@ -7,8 +7,6 @@
 
 #include <vector>
 
-#include "command/numbers.h"
-
 namespace camlink {
 namespace {
 
@@ -43,7 +41,15 @@ bool ReadFileMode(FileMode& mode) {
   if (group == nullptr || group[0] == '\0') return true;
   gid_t gid = 0;
   if (AllDigits(group)) {
-    gid = static_cast<gid_t>(ParseULongPrefix(group));
+    // Never cut down to fit: 4294967296 would become the superuser's group,
+    // and (gid_t)-1 means "no change" to fchown.
+    errno = 0;
+    unsigned long long number = strtoull(group, nullptr, 10);
+    if (errno == ERANGE || number >= static_cast<gid_t>(-1)) {
+      errno = EINVAL;
+      return false;
+    }
+    gid = static_cast<gid_t>(number);
   } else if (!GroupNamed(group, gid)) {
     errno = EINVAL;
     return false;

@@ -18,7 +18,7 @@ struct FileMode {
 
 // Reads LK_FILE_GROUP: unset or empty gives 0600; a group's name or number
 // gives 0660 with that group. False (errno EINVAL) for a group that does not
-// exist.
+// exist or a number no group id can hold.
 bool ReadFileMode(FileMode& mode);
 
 // Gives an open file that belongs to the camera's user the mode and group of

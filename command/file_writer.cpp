@@ -80,9 +80,19 @@ bool FileWriter::LockExclusive() {
     return false;
   }
   if (m_locked) return true;
-  if (!TakeFileLock(m_fd, LOCK_EX)) {
-    m_error = errno;
-    return false;
+  for (int tries = 1;; ++tries) {
+    if (!TakeFileLock(m_fd, LOCK_EX)) {
+      m_error = errno;
+      return false;
+    }
+    if (FileIsAtPath(m_fd, m_path.c_str())) break;
+    const std::string again = m_path;
+    if (tries == kFileReopenTries) {
+      Release();
+      m_error = ESTALE;
+      return false;
+    }
+    if (!Open(again)) return false;
   }
   // Had before the file is touched: a close that fails loses the descriptor,
   // and only a second one, which keeps the lock, can empty the file then.

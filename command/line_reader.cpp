@@ -20,27 +20,34 @@ LineReader::~LineReader() { Close(); }
 bool LineReader::Open(const char* path) {
   Close();
   m_lockHeld = false;
-  int fd;
-  do {
-    fd = open(path, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return false;
-  struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  int fd = -1;
+  for (int tries = 1;; ++tries) {
+    do {
+      fd = open(path, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return false;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      close(fd);
+      errno = EISDIR;
+      return false;
+    }
+    // A writer holds the exclusive lock from emptying the file until it is
+    // whole again: under the shared lock the reader sees one whole content.
+    if (!TakeFileLock(fd, LOCK_SH)) {
+      int error = errno;
+      close(fd);
+      errno = error;
+      m_lockHeld = error == EWOULDBLOCK;
+      return false;
+    }
+    if (FileIsAtPath(fd, path)) break;
     close(fd);
-    errno = EISDIR;
-    return false;
+    if (tries == kFileReopenTries) {
+      errno = ESTALE;
+      return false;
+    }
   }
-  // A writer holds the exclusive lock from emptying the file until it is
-  // whole again: under the shared lock the reader sees one whole content.
-  if (!TakeFileLock(fd, LOCK_SH)) {
-    int error = errno;
-    close(fd);
-    errno = error;
-    m_lockHeld = error == EWOULDBLOCK;
-    return false;
-  }
-  m_lockHeld = false;
   m_fd = fd;
   m_eof = false;
   m_buffer.clear();
@@ -86,6 +93,7 @@ bool LineReader::Next(std::string& line) {
     if (nl != std::string::npos) {
       line.assign(m_buffer, m_pos, nl - m_pos);
       m_pos = nl + 1;
+      m_lastCut = false;
       return true;
     }
     size_t searched = m_buffer.size() - m_pos;
@@ -95,6 +103,7 @@ bool LineReader::Next(std::string& line) {
   if (m_pos < m_buffer.size()) {
     line.assign(m_buffer, m_pos, std::string::npos);
     m_pos = m_buffer.size();
+    m_lastCut = true;
     return true;
   }
   return false;

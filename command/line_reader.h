@@ -25,6 +25,9 @@ class LineReader {
   // The next line without its newline; a last line without a newline counts.
   // False at the end of the file (or on a read error, which ends the file).
   bool Next(std::string& line);
+  // True when the line Next() gave last was the file's end without its
+  // newline: a writer killed in the middle of its write leaves one.
+  bool LastLineCut() const { return m_lastCut; }
   bool AtEnd();
   void Close();
   // Reads the rest of the file into the reader, from where Next() then serves
@@ -39,6 +42,7 @@ class LineReader {
   int m_fd = -1;
   bool m_lockHeld = false;
   bool m_eof = false;
+  bool m_lastCut = false;
   std::string m_buffer;
   size_t m_pos = 0;
 };

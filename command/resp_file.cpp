@@ -69,10 +69,14 @@ int CLinkMgr::RespCmd(char* path, LinkQueue& q, int error) {
     reader.Close();
     // A damaged answer must not read as success: a result without digits, or
     // an answer whose "[RESP]" line was lost and that holds no answer text,
-    // would read as 0. Such a file marks nothing; the master's wait goes on
-    // as if it had not come.
+    // would read as 0, and a result line cut short as another result. Such a
+    // file marks nothing; the master's wait goes on as if it had not come.
     if (!seen.numberWithoutDigits.empty()) {
       LK_LOG(LK_LOG_TRACE, "Invalid line(%s)", seen.numberWithoutDigits.c_str());
+      return -1;
+    }
+    if (!seen.cutNumber.empty()) {
+      LK_LOG(LK_LOG_ERROR, "%s cut short: %s", path, seen.cutNumber.c_str());
       return -1;
     }
     const char* needed = camlink::WholeAnswerTag(q.type);

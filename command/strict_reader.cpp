@@ -48,6 +48,7 @@ void ReadCmdLines(LineReader& reader, LinkQueue& q, const char* function, CmdLin
       if (number && !HasDecimalPrefix(value.c_str()) && seen->numberWithoutDigits.empty()) {
         seen->numberWithoutDigits = line;
       }
+      if (number && reader.LastLineCut() && seen->cutNumber.empty()) seen->cutNumber = line;
     }
   } catch (const std::exception&) {
     // Reading ends as if the file had ended; what was read stands.

@@ -21,6 +21,9 @@ namespace camlink {
 struct CmdLinesSeen {
   std::vector<std::string> tags;
   std::string numberWithoutDigits;
+  // A result line that ends the file without its newline: every writer ends
+  // it with one, so the writer was stopped half way ("[RESP] -1" of -12).
+  std::string cutNumber;
   bool Has(const std::string& tag) const;
 };
 void ReadCmdLines(LineReader& reader, LinkQueue& q, const char* function,

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "command/file_writer.h"
+#include "command/line_reader.h"
 #include "support/file_locks.h"
 #include "support/link_test.h"
 
@@ -124,6 +125,41 @@ TEST_F(FileLockTest, AReaderWithoutALockMaySeeTheOldStartAndTheNewRest) {
   seen += ReadFrom(fd, 24);
   close(fd);
   EXPECT_EQ(seen, "[CMD] N_PBStat\n[PARAM] 1\n");
+}
+
+// A transport that replaces a file by renaming another over it, while a
+// writer waits for the lock of the one it opened, leaves that writer holding
+// a file no longer at the path: its content would go where nobody reads it.
+// The writer and the reader take the file at the path once they hold a lock.
+TEST_F(FileLockTest, AFileRenamedOverThePathWhileWaitingIsNotTheOneUsed) {
+  BecomeSyncMaster();
+  const std::string path = Path("N_PBStat");
+  const std::string renamed = "[CMD] N_PBStat\n[PARAM] 5\n";
+  for (bool writing : {true, false}) {
+    SCOPED_TRACE(writing ? "writer" : "reader");
+    WriteFile(path, "[CMD] N_PBStat\n[PARAM] 123456789\n");
+    int held = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    LockPauses pauses([&](int pause) {
+      if (pause != 1) return;
+      WriteFile(Path("incoming"), renamed);
+      EXPECT_EQ(rename(Path("incoming").c_str(), path.c_str()), 0);
+      close(held);
+    });
+    if (writing) {
+      EXPECT_EQ(Mgr().SetParamULong(LK_NOTIFY_PBSTAT, 1), 0);
+      EXPECT_EQ(ReadFile(path), "[CMD] N_PBStat\n[PARAM] 1\n");
+    } else {
+      camlink::LineReader reader;
+      ASSERT_TRUE(reader.Open(path));
+      std::string line;
+      ASSERT_TRUE(reader.Next(line));
+      ASSERT_TRUE(reader.Next(line));
+      EXPECT_EQ(line, "[PARAM] 5");
+    }
+    EXPECT_EQ(pauses.Count(), 1);
+  }
 }
 
 }  // namespace

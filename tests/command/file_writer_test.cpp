@@ -2,6 +2,8 @@
 // link, for the camera's own user, and never reporting a failed write as
 // success.
 
+#include <errno.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -37,27 +39,34 @@ TEST_F(FileWriterTest, PlantedSymbolicLinkIsNotFollowed) {
 // Files are the camera user's own: a process that could open one could hold
 // its lock. A group named by LK_FILE_GROUP is let in; the mode and group are
 // given to a new file and to an existing file of the camera's user alike,
-// whatever the umask.
+// whatever the umask (0 too). The group may be named or numbered.
 TEST_F(FileWriterTest, FilesAreTheCameraUsersOwnOrSharedWithTheNamedGroup) {
   // As root any group can be given; otherwise only one of the user's own.
   const gid_t other = geteuid() == 0 ? 4321 : getegid();
   const std::string otherText = std::to_string(other);
+  const gid_t own = getegid();
+  struct group* ownEntry = getgrgid(own);
+  const std::string ownName = ownEntry != nullptr ? ownEntry->gr_name : std::to_string(own);
   struct Case {
     const char* what;
     const char* group;  // LK_FILE_GROUP, null: unset
     bool existing;      // the file is there already, 0644
+    mode_t mask;
     mode_t mode;
-    bool shared;  // the file's group is `other`
+    const gid_t* gid;  // the file's group, null: not checked
   } cases[] = {
-      {"new, no group", nullptr, false, 0600, false},
-      {"existing 0644, no group", nullptr, true, 0600, false},
-      {"new, empty group", "", false, 0600, false},
-      {"new, group by number", otherText.c_str(), false, 0660, true},
-      {"existing 0644, group by number", otherText.c_str(), true, 0660, true},
+      {"new, no group", nullptr, false, 022, 0600, nullptr},
+      {"existing 0644, no group", nullptr, true, 022, 0600, nullptr},
+      {"new, empty group", "", false, 022, 0600, nullptr},
+      {"new, no group, umask 0", nullptr, false, 0, 0600, nullptr},
+      {"new, group by number", otherText.c_str(), false, 022, 0660, &other},
+      {"existing 0644, group by number", otherText.c_str(), true, 022, 0660, &other},
+      {"new, group by name, umask 0", ownName.c_str(), false, 0, 0660, &own},
   };
   mode_t oldMask = umask(022);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    umask(c.mask);
     const std::string path = Path(std::string("f") + std::to_string(&c - cases));
     if (c.existing) {
       WriteFile(path, "old\n");
@@ -74,16 +83,24 @@ TEST_F(FileWriterTest, FilesAreTheCameraUsersOwnOrSharedWithTheNamedGroup) {
     struct stat st;
     ASSERT_EQ(stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, c.mode);
-    if (c.shared) {
-      EXPECT_EQ(st.st_gid, other);
+    if (c.gid != nullptr) {
+      EXPECT_EQ(st.st_gid, *c.gid);
     }
   }
   umask(oldMask);
-  // A group that does not exist is an open error, never a file others share.
-  setenv("LK_FILE_GROUP", "no-such-group-of-camlink", 1);
-  camlink::FileWriter writer;
-  EXPECT_FALSE(writer.Open(Path("unknown")));
-  EXPECT_FALSE(FileExists(Path("unknown")));
+  // A group that does not exist is an open error, never a file others share:
+  // a number that no group id can hold is not cut down to one (4294967296
+  // would be the superuser's group 0, 4294967295 the "no change" id that
+  // leaves the file in whatever group it had).
+  for (const char* group : {"no-such-group-of-camlink", "-1", "4294967295", "4294967296",
+                            "99999999999999999999", "12x"}) {
+    SCOPED_TRACE(group);
+    setenv("LK_FILE_GROUP", group, 1);
+    camlink::FileWriter writer;
+    EXPECT_FALSE(writer.Open(Path("unknown")));
+    EXPECT_EQ(writer.error(), EINVAL);
+    EXPECT_FALSE(FileExists(Path("unknown")));
+  }
   unsetenv("LK_FILE_GROUP");
 }
 
