@@ -288,32 +288,25 @@ bool MasterGate::MakeRoom(const std::string& source) {
   for (const Pending& p : m_pending) {
     if (unproven(p)) ++held[p.source];
   }
-  std::string from;
-  if (held[source] >= kMaxPendingPerSource) {
-    from = source;
-  } else if (m_pending.size() >= kMaxPending) {
-    size_t most = 0;
-    for (const auto& h : held) {
-      if (h.second > most) {
-        most = h.second;
-        from = h.first;
-      }
-    }
-    if (most == 0) return false;
-  } else {
-    return true;
-  }
+  const bool own = held[source] >= kMaxPendingPerSource;
+  if (!own && m_pending.size() < kMaxPending) return true;
+  size_t most = 0;
+  for (const auto& h : held) most = std::max(most, h.second);
+  // Of the addresses that hold the most (one flooding address, or many
+  // holding one each), the connection that has waited longest at its step
+  // goes: a master answers at once, so its own is the freshest. Never the
+  // first address in any order, which a flood from many addresses would
+  // keep evicting.
   auto oldest = m_pending.end();
   for (auto it = m_pending.begin(); it != m_pending.end(); ++it) {
-    if (unproven(*it) && it->source == from && (oldest == m_pending.end() || it->deadlineNs < oldest->deadlineNs)) {
-      oldest = it;
-    }
+    bool candidate = unproven(*it) && (own ? it->source == source : held[it->source] == most);
+    if (candidate && (oldest == m_pending.end() || it->deadlineNs < oldest->deadlineNs)) oldest = it;
   }
   if (oldest == m_pending.end()) return false;
   Refuse(*oldest,
-         from == source ? "too many connections at once from one address: its oldest unproven one was dropped"
-                        : "the gate was full: the oldest unproven connection of the address holding the most "
-                          "was dropped",
+         own ? "too many connections at once from one address: its oldest unproven one was dropped"
+             : "the gate was full: the oldest unproven connection of the address holding the most "
+               "was dropped",
          true);
   m_pending.erase(oldest);
   return true;
