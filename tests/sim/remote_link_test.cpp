@@ -502,6 +502,19 @@ TEST_F(GateTest, AFloodFromManyAddressesDoesNotCutTheMasterAnsweredLast) {
   for (int fd : idle) close(fd);
 }
 
+// The slave moves its clock to the master's, hours away: a connection that
+// was waiting then still meets its handshake bound, and no sooner or later.
+TEST_F(GateTest, AMovedClockNeitherStretchesNorCutsTheHandshakeBound) {
+  HandMaster m = Hello("3d");
+  const int64_t kHourNs = int64_t(3600) * 1000000000;
+  ASSERT_TRUE(AdjustClockNs(-kHourNs));
+  // The challenged connection sends no proof: its bound, 400 ms, ends it.
+  std::string why = NextRefusal();
+  ASSERT_TRUE(AdjustClockNs(kHourNs));
+  EXPECT_NE(why.find("sent no proof"), std::string::npos) << why;
+  close(m.fd);
+}
+
 // A third party that connects between the master's two streams, claiming to
 // be the link, is refused; the master's own link joins the run.
 TEST_F(GateTest, LinkStreamIsBoundToItsRun) {

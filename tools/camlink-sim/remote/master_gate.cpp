@@ -241,7 +241,7 @@ void MasterGate::Loop() {
       std::lock_guard<std::mutex> lock(m_mutex);
       if (m_stop || m_pause) return;
     }
-    int64_t now = NowNs();
+    int64_t now = SteadyNs();
     int64_t nearest = now + 1000000000;
     for (Pending& p : m_pending) {
       if (p.deadlineNs <= now) {
@@ -321,7 +321,7 @@ void MasterGate::Accept() {
     int on = 1;
     setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
     setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof(on));
-    Pending newcomer{fd, SourceOf(address), Stage::kFirst, NowNs() + int64_t(m_timeouts.handshakeMs) * 1000000,
+    Pending newcomer{fd, SourceOf(address), Stage::kFirst, SteadyNs() + int64_t(m_timeouts.handshakeMs) * 1000000,
                      {}, {}, {}, {}, {}};
     if (!MakeRoom(newcomer.source)) {
       Refuse(newcomer, "too many connections at once, every one of them a proven master's", true);
@@ -430,7 +430,7 @@ bool MasterGate::AnswerAndAwait(Pending& p, const Message& answer, Stage next) {
     return false;
   }
   p.stage = next;
-  p.deadlineNs = NowNs() + int64_t(m_timeouts.handshakeMs) * 1000000;
+  p.deadlineNs = SteadyNs() + int64_t(m_timeouts.handshakeMs) * 1000000;
   return true;
 }
 
