@@ -474,6 +474,47 @@ TEST_F(PatientGateTest, AFloodFromOneAddressDoesNotCutAMasterFromAnother) {
   EXPECT_EQ(refused.bySource["127.0.0.1"], 3u) << RefusalSummary(refused);
 }
 
+// A flood from many addresses, each holding one place: when the gate is
+// full, the connection that has waited longest at its step goes, never the
+// master's that was answered last, whatever its address.
+TEST_F(GateTest, AFloodFromManyAddressesDoesNotCutTheMasterAnsweredLast) {
+  NetTimeouts gateBounds = Quick();
+  gateBounds.handshakeMs = 60000;
+  m_gate.reset(new MasterGate(m_listen, kSecret, gateBounds));
+  std::string startError;
+  ASSERT_TRUE(m_gate->Start(startError)) << startError;
+  std::vector<int> idle;
+  // "127.0.0.1", the master's, comes first among these in any text order.
+  for (size_t i = 0; i + 1 < MasterGate::kMaxPending; ++i) {
+    std::string source = "127.0.0." + std::to_string(10 + i);
+    idle.push_back(ConnectFrom(source.c_str(), m_at));
+    ASSERT_GE(idle.back(), 0) << source;
+  }
+  HandMaster m = Hello("3d");
+  // The gate is full: one more from yet another address makes room.
+  idle.push_back(ConnectFrom("127.0.0.200", m_at));
+  ASSERT_GE(idle.back(), 0);
+  Message answer;
+  EXPECT_EQ(ReceiveMessage(idle.front(), answer, 10000, 1000), WireResult::kOk);
+  EXPECT_EQ(answer.empty() ? "" : answer[0], "refused") << "the longest idle connection gave up its place";
+  Prove(m);
+  close(m.fd);
+  for (int fd : idle) close(fd);
+}
+
+// The slave moves its clock to the master's, hours away: a connection that
+// was waiting then still meets its handshake bound, and no sooner or later.
+TEST_F(GateTest, AMovedClockNeitherStretchesNorCutsTheHandshakeBound) {
+  HandMaster m = Hello("3d");
+  const int64_t kHourNs = int64_t(3600) * 1000000000;
+  ASSERT_TRUE(AdjustClockNs(-kHourNs));
+  // The challenged connection sends no proof: its bound, 400 ms, ends it.
+  std::string why = NextRefusal();
+  ASSERT_TRUE(AdjustClockNs(kHourNs));
+  EXPECT_NE(why.find("sent no proof"), std::string::npos) << why;
+  close(m.fd);
+}
+
 // A third party that connects between the master's two streams, claiming to
 // be the link, is refused; the master's own link joins the run.
 TEST_F(GateTest, LinkStreamIsBoundToItsRun) {

@@ -241,7 +241,7 @@ void MasterGate::Loop() {
       std::lock_guard<std::mutex> lock(m_mutex);
       if (m_stop || m_pause) return;
     }
-    int64_t now = NowNs();
+    int64_t now = SteadyNs();
     int64_t nearest = now + 1000000000;
     for (Pending& p : m_pending) {
       if (p.deadlineNs <= now) {
@@ -288,32 +288,25 @@ bool MasterGate::MakeRoom(const std::string& source) {
   for (const Pending& p : m_pending) {
     if (unproven(p)) ++held[p.source];
   }
-  std::string from;
-  if (held[source] >= kMaxPendingPerSource) {
-    from = source;
-  } else if (m_pending.size() >= kMaxPending) {
-    size_t most = 0;
-    for (const auto& h : held) {
-      if (h.second > most) {
-        most = h.second;
-        from = h.first;
-      }
-    }
-    if (most == 0) return false;
-  } else {
-    return true;
-  }
+  const bool own = held[source] >= kMaxPendingPerSource;
+  if (!own && m_pending.size() < kMaxPending) return true;
+  size_t most = 0;
+  for (const auto& h : held) most = std::max(most, h.second);
+  // Of the addresses that hold the most (one flooding address, or many
+  // holding one each), the connection that has waited longest at its step
+  // goes: a master answers at once, so its own is the freshest. Never the
+  // first address in any order, which a flood from many addresses would
+  // keep evicting.
   auto oldest = m_pending.end();
   for (auto it = m_pending.begin(); it != m_pending.end(); ++it) {
-    if (unproven(*it) && it->source == from && (oldest == m_pending.end() || it->deadlineNs < oldest->deadlineNs)) {
-      oldest = it;
-    }
+    bool candidate = unproven(*it) && (own ? it->source == source : held[it->source] == most);
+    if (candidate && (oldest == m_pending.end() || it->deadlineNs < oldest->deadlineNs)) oldest = it;
   }
   if (oldest == m_pending.end()) return false;
   Refuse(*oldest,
-         from == source ? "too many connections at once from one address: its oldest unproven one was dropped"
-                        : "the gate was full: the oldest unproven connection of the address holding the most "
-                          "was dropped",
+         own ? "too many connections at once from one address: its oldest unproven one was dropped"
+             : "the gate was full: the oldest unproven connection of the address holding the most "
+               "was dropped",
          true);
   m_pending.erase(oldest);
   return true;
@@ -328,7 +321,7 @@ void MasterGate::Accept() {
     int on = 1;
     setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
     setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof(on));
-    Pending newcomer{fd, SourceOf(address), Stage::kFirst, NowNs() + int64_t(m_timeouts.handshakeMs) * 1000000,
+    Pending newcomer{fd, SourceOf(address), Stage::kFirst, SteadyNs() + int64_t(m_timeouts.handshakeMs) * 1000000,
                      {}, {}, {}, {}, {}};
     if (!MakeRoom(newcomer.source)) {
       Refuse(newcomer, "too many connections at once, every one of them a proven master's", true);
@@ -437,7 +430,7 @@ bool MasterGate::AnswerAndAwait(Pending& p, const Message& answer, Stage next) {
     return false;
   }
   p.stage = next;
-  p.deadlineNs = NowNs() + int64_t(m_timeouts.handshakeMs) * 1000000;
+  p.deadlineNs = SteadyNs() + int64_t(m_timeouts.handshakeMs) * 1000000;
   return true;
 }
 

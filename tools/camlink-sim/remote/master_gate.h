@@ -45,8 +45,11 @@ class MasterGate {
   // Connections at once in the handshake, and from one source address
   // before they have proven the secret. When one address holds its share,
   // its own oldest such connection makes room for its newcomer; when the
-  // gate is full, the address holding the most gives up its oldest. A
-  // master from another address than a flooding one keeps its place.
+  // gate is full, of the addresses holding the most, the connection that
+  // has waited longest at its step goes. A master from another address than
+  // a flooding one keeps its place; against a flood from many addresses, a
+  // master that answers at once is dropped only when the flood brings more
+  // than the gate holds within one step of its handshake.
   static const size_t kMaxPending = 32;
   static const size_t kMaxPendingPerSource = 8;
   // A handshake message before the secret has been proven.

@@ -102,10 +102,10 @@ bool OthersMayRead(int fd) {
 // Prints the run's refusals since the last line, when the interval has
 // passed (or at the end, `last`).
 void TellRefusals(MasterGate& gate, int64_t& toldAt, bool last) {
-  if (!last && NowNs() - toldAt < kRefusalLogNs) return;
+  if (!last && SteadyNs() - toldAt < kRefusalLogNs) return;
   RefusalTally tally = gate.TakeRefusals();
   if (tally.total == 0) return;
-  toldAt = NowNs();
+  toldAt = SteadyNs();
   fprintf(stderr, "camlink-sim: slave camera: %s\n", TerminalSafe(RefusalSummary(tally)).c_str());
 }
 
@@ -154,12 +154,12 @@ int RunSlaveProgram(const Options& options) {
   transcript.KeepEntries(false);
   int served = 0;
   bool clean = true;
-  int64_t waitingSince = NowNs();
-  int64_t refusalsToldAt = NowNs() - kRefusalLogNs;
+  int64_t waitingSince = SteadyNs();
+  int64_t refusalsToldAt = SteadyNs() - kRefusalLogNs;
   for (;;) {
     ScenarioStart start;
     // Refusals do not restart the wait for a master.
-    int left = static_cast<int>(std::max<int64_t>(0, timeouts.masterArriveMs - (NowNs() - waitingSince) / 1000000));
+    int left = static_cast<int>(std::max<int64_t>(0, timeouts.masterArriveMs - (SteadyNs() - waitingSince) / 1000000));
     MasterAsks asks = Interrupted() ? MasterAsks::kNobody : gate.Next(std::min(left, 1000), start, error);
     TellRefusals(gate, refusalsToldAt, false);
     if (Interrupted()) {
@@ -194,7 +194,7 @@ int RunSlaveProgram(const Options& options) {
       clean = false;
     }
     ++served;
-    waitingSince = NowNs();
+    waitingSince = SteadyNs();
   }
   gate.Stop();
   TellRefusals(gate, refusalsToldAt, true);

@@ -78,11 +78,13 @@ bool WithinLimit(size_t& total, uint32_t partSize) {
 }
 }  // namespace
 
-int64_t NowNs() {
+int64_t SteadyNs() {
   timespec now;
   clock_gettime(CLOCK_MONOTONIC, &now);
-  return int64_t(now.tv_sec) * 1000000000 + now.tv_nsec + ClockDeltaNs();
+  return int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
+
+int64_t NowNs() { return SteadyNs() + ClockDeltaNs(); }
 
 bool AdjustClockNs(int64_t deltaNs) {
   std::lock_guard<std::mutex> lock(g_clockMutex);

@@ -33,6 +33,10 @@ bool ParseWireNumber(const std::string& text, int64_t low, int64_t high, int64_t
 // A camera program on another machine moves its clock by the difference it
 // measured, so that both programs' times are on the master's clock.
 int64_t NowNs();
+// Nanoseconds on this machine's monotonic clock, never moved: what time-outs
+// and intervals are measured on, so that a master's clock (set hours apart)
+// neither stretches nor cuts them.
+int64_t SteadyNs();
 // Adds `deltaNs` to what NowNs gives. False, and the clock left as it was,
 // when the difference is beyond kMaxWireNs.
 bool AdjustClockNs(int64_t deltaNs);
