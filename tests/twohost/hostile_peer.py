@@ -229,6 +229,14 @@ class Slave:
             if options == "ASAN_OPTIONS":
                 extra.append("quarantine_size_mb=4")
             env[options] = ":".join(filter(None, [env.get(options)] + extra))
+        else:
+            # The C library keeps freed blocks of a busy moment for reuse,
+            # more of them the more files were in flight at once on a loaded
+            # machine, and that would read as growth. With a fixed threshold
+            # every large block goes back to the system when it is freed, so
+            # what stays resident is what the program itself holds.
+            env["GLIBC_TUNABLES"] = ":".join(filter(None, [env.get("GLIBC_TUNABLES"),
+                                                           "glibc.malloc.mmap_threshold=65536"]))
         self.sanitized = options is not None
         self.proc = subprocess.Popen(SLAVE_PREFIX + emulator + [sim, "--camera", "slave", "--listen",
                                      "%s:0" % SLAVE_HOST, "--secret-file", self.secret_file],
