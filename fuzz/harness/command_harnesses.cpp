@@ -26,6 +26,9 @@ struct Expected {
   // A "[RESP]" or "[RESPSUB]" value with no digit after its optional sign:
   // the master's answer intake refuses such a file as damaged.
   bool numberWithoutDigits = false;
+  // A "[RESP]" or "[RESPSUB]" line that ends the input without its newline:
+  // what a writer stopped half-way leaves, refused as cut short.
+  bool numberCut = false;
 };
 
 Expected ReadLikeTheStrictReader(const std::string& input) {
@@ -35,6 +38,7 @@ Expected ReadLikeTheStrictReader(const std::string& input) {
     size_t end = input.find('\n', start);
     if (end == std::string::npos) end = input.size();
     std::string line = input.substr(start, end - start);
+    bool cut = end == input.size();
     start = end + 1;
     if (line.empty()) break;
     std::vector<std::string> words = camlink::SplitWords(line);
@@ -55,6 +59,7 @@ Expected ReadLikeTheStrictReader(const std::string& input) {
     if ((words[0] == "[RESP]" || words[0] == "[RESPSUB]") && !camlink::HasDecimalPrefix(words[1].c_str())) {
       e.numberWithoutDigits = true;
     }
+    if ((words[0] == "[RESP]" || words[0] == "[RESPSUB]") && cut) e.numberCut = true;
   }
   return e;
 }
@@ -108,8 +113,9 @@ void FuzzRespCmd(const uint8_t* data, size_t size) {
   FUZZ_EXPECT(h, q.type == e.type && q.resp == e.resp && q.respSub == e.respSub);
   FUZZ_EXPECT(h, q.error == 0);
   // A "Cmd_Del" answer is always a result: one without its "[RESP]" line,
-  // or with a result of no digits, is damaged and marks nothing.
-  bool whole = e.hasResp && !e.numberWithoutDigits;
+  // with a result of no digits, or with a result line cut short, is damaged
+  // and marks nothing.
+  bool whole = e.hasResp && !e.numberWithoutDigits && !e.numberCut;
   FUZZ_EXPECT(h, result == (e.type == LK_CMD_DEL && whole ? 0 : -1));
   if (result == 0) {
     // The answer is there at once: the wait returns without sleeping.
