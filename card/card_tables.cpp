@@ -12,6 +12,7 @@
 #include "camlink/link_mgr.h"
 #include "card/card_slots.h"
 #include "command/answer_file.h"
+#include "command/cmd_file_writer.h"
 #include "command/cmd_names.h"
 #include "command/file_writer.h"
 #include "command/sealed_write.h"
@@ -68,15 +69,10 @@ namespace {
 // is taken: a transport that holds it past the bound fails this change only,
 // and no other card or queue user waits meanwhile. Logged under `function`.
 bool TakeMasterCardFile(LK_CMD_TYPE type, const char* function, camlink::FileWriter& writer) {
-  std::string path = camlink::CmdFilePath(type);
-  if (!writer.Open(path)) {
-    LK_LOG_AS(function, LK_LOG_ERROR, "%s open err", path.c_str());
-    return false;
-  }
-  if (writer.LockExclusive()) return true;
-  LK_LOG_AS(function, LK_LOG_ERROR, "%s not written: %s", path.c_str(), writer.ErrorText());
-  LK_LOG_AS(function, LK_LOG_ERROR, "Write Err");
-  return false;
+  camlink::TakeOutcome taken =
+      camlink::TakeFileToWrite(camlink::CmdFilePath(type), function, writer);
+  if (taken == camlink::TakeOutcome::kLockFailed) LK_LOG_AS(function, LK_LOG_ERROR, "Write Err");
+  return taken == camlink::TakeOutcome::kTaken;
 }
 
 bool TakeSlaveCardFile(LK_CMD_TYPE type, camlink::FileWriter& writer) {

@@ -10,6 +10,7 @@
 #include "clip/clip_list_file.h"
 #include "clip/cmd_file.h"
 #include "clip/publication_turn.h"
+#include "command/cmd_file_writer.h"
 #include "command/sealed_write.h"
 #include "port/host_adapters.h"
 #include "link/log.h"
@@ -139,12 +140,10 @@ int CLinkMgr::SetMasterClipList(std::vector<CShot*>* shots, bool& same) {
     camlink::AppendTotalLine(content, total);
 
     camlink::FileWriter writer;
-    if (!camlink::OpenCmdFileToWrite(writer, LK_CMD_PL, __func__)) return -1;
-    if (!writer.LockExclusive()) {
-      LK_LOG(LK_LOG_ERROR, "%s not written: %s", writer.path().c_str(), writer.ErrorText());
-      LK_LOG(LK_LOG_ERROR, "Write Err");
-      return -1;
-    }
+    camlink::TakeOutcome taken =
+        camlink::TakeFileToWrite(camlink::CmdFilePath(LK_CMD_PL), __func__, writer);
+    if (taken == camlink::TakeOutcome::kLockFailed) LK_LOG(LK_LOG_ERROR, "Write Err");
+    if (taken != camlink::TakeOutcome::kTaken) return -1;
     camlink::MutexLock lock(&m_queueMutex);
     // A card event during the walk emptied the stored list: this list is
     // written but not stored, so the next publication reports a change too.

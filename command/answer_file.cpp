@@ -1,5 +1,6 @@
 #include "command/answer_file.h"
 
+#include "command/cmd_file_writer.h"
 #include "command/cmd_names.h"
 #include "command/numbers.h"
 #include "command/sealed_write.h"
@@ -24,16 +25,12 @@ std::string AnswerContent(int32_t type, int32_t resp, uint32_t respSub, const st
 }
 
 bool TakeAnswerFile(int32_t type, FileWriter& writer, size_t size) {
-  std::string path = RespFilePath(type);
-  if (!writer.Open(path)) {
-    LK_LOG_AS(kFunction, LK_LOG_ERROR, "%s open err", path.c_str());
-    return false;
+  TakeOutcome taken = TakeFileToWrite(RespFilePath(type), kFunction, writer);
+  if (taken == TakeOutcome::kLockFailed) {
+    LK_LOG_AS(kFunction, LK_LOG_ERROR, "write err(Size:%d %s)", static_cast<int>(size),
+              writer.ErrorText());
   }
-  if (writer.LockExclusive()) return true;
-  LK_LOG_AS(kFunction, LK_LOG_ERROR, "%s not written: %s", path.c_str(), writer.ErrorText());
-  LK_LOG_AS(kFunction, LK_LOG_ERROR, "write err(Size:%d %s)", static_cast<int>(size),
-            writer.ErrorText());
-  return false;
+  return taken == TakeOutcome::kTaken;
 }
 
 bool WriteAnswer(FileWriter& writer, const std::string& content) {

@@ -18,4 +18,14 @@ void LogWriteFailed(const char* function, WriterWording wording) {
   }
 }
 
+TakeOutcome TakeFileToWrite(const std::string& path, const char* function, FileWriter& writer) {
+  if (!writer.Open(path)) {
+    LK_LOG_AS(function, LK_LOG_ERROR, "%s open err", path.c_str());
+    return TakeOutcome::kOpenFailed;
+  }
+  if (writer.LockExclusive()) return TakeOutcome::kTaken;
+  LK_LOG_AS(function, LK_LOG_ERROR, "%s not written: %s", path.c_str(), writer.ErrorText());
+  return TakeOutcome::kLockFailed;
+}
+
 }  // namespace camlink

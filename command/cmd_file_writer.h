@@ -26,6 +26,14 @@ inline int ResultOf(WriteOutcome outcome) { return outcome == WriteOutcome::kWri
 void LogOpenFailed(const char* function, WriterWording wording, const std::string& path);
 void LogWriteFailed(const char* function, WriterWording wording);
 
+enum class TakeOutcome { kTaken, kOpenFailed, kLockFailed };
+
+// Opens `path` and takes its lock, for a writer that must hold its file
+// before it takes any library mutex. Logged under `function`: "%s open err"
+// for a file that cannot be opened, "%s not written: <cause>" for a lock not
+// had within the bound. The file is left as it was either way.
+TakeOutcome TakeFileToWrite(const std::string& path, const char* function, FileWriter& writer);
+
 // Writes the command file of `type`: "[CMD] <name>", then the text that
 // `buildBody()` returns, which carries its own line ends. The file is opened
 // before the body is built. A failure to open, an exception, or a write that

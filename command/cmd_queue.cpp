@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "camlink/link_mgr.h"
+#include "command/cmd_file_writer.h"
 #include "command/cmd_names.h"
 #include "command/file_writer.h"
 #include "command/queue_removal.h"
@@ -37,21 +38,14 @@ std::string GenericContent(int32_t type, const std::string& param) {
   return content;
 }
 
-// Opens and locks the command file of `type` before any mutex is taken:
-// "%s open err" when it cannot be opened, and the cause when its lock is held
-// elsewhere past the bound (the file still open then).
+// Opens and locks the command file of `type` before any mutex is taken; on
+// a lock not had within the bound the file is still open.
 bool TakeGenericCmdFile(int32_t type, const char* function, camlink::FileWriter& writer) {
-  std::string path = camlink::CmdFilePath(type);
-  if (!writer.Open(path)) {
-    LK_LOG_AS(function, LK_LOG_ERROR, "%s open err", path.c_str());
-    return false;
-  }
-  if (writer.LockExclusive()) return true;
-  LK_LOG_AS(function, LK_LOG_ERROR, "%s not written: %s", path.c_str(), writer.ErrorText());
-  return false;
+  return camlink::TakeFileToWrite(camlink::CmdFilePath(type), function, writer) ==
+         camlink::TakeOutcome::kTaken;
 }
 
-// Types whose command file is written by the Part that owns the command.
+// Types whose command file is written by the subsystem that owns the command.
 bool HasOwnCmdFile(int32_t type) {
   return type == LK_CMD_PL || type == LK_CMD_DEL || type == LK_CMD_SVG || type == LK_CMD_SEEK ||
          type == LK_CMD_CHKCLIP;
