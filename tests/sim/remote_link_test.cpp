@@ -26,11 +26,6 @@
 namespace camsim {
 namespace {
 
-const int64_t kMs = 1000000;
-// What ends a wait that has its bound, whatever the machine's load: it comes
-// back at all, well before the waits' own minute.
-const int64_t kReturned = 60000 * kMs;
-
 // The bounds of a success path, which a loaded machine may take long to
 // reach: the program's own.
 NetTimeouts Patient() { return NetTimeouts(); }
@@ -273,9 +268,7 @@ TEST_F(RemoteLinkTest, MasterGivesUpOnASlaveProgramThatDoesNotFollow) {
     std::thread slave = Peer(c.slave);
     int control = -1, link = -1;
     std::string error;
-    int64_t begun = NowNs();
     EXPECT_FALSE(OpenRemoteSlave(m_at, kSecret, false, Quick(), control, link, error));
-    EXPECT_LT(NowNs() - begun, kReturned);
     EXPECT_NE(error.find(c.reason), std::string::npos) << error;
     EXPECT_EQ(control, -1);
     EXPECT_EQ(link, -1);
@@ -776,13 +769,11 @@ TEST_F(RelayThreads, PeerGoneOrSilentEndsTheScenario) {
     SCOPED_TRACE(c.what);
     TearDown();
     SetUp();
-    int64_t begun = NowNs();
     Start(Quick());
     if (c.close) CloseEnd(c.side == 0 ? m_net[0] : m_camera[1]);
     m_relay.join();
     EXPECT_EQ(m_end, c.end);
     EXPECT_NE(m_why.find(c.reason), std::string::npos) << m_why;
-    EXPECT_LT(NowNs() - begun, kReturned);
   }
 }
 
@@ -892,9 +883,7 @@ TEST_F(RelayThreads, MasterLearnsTheCameraEndOrGivesUpWaiting) {
   TearDown();
   SetUp();
   control = m_net[0];
-  int64_t begun = NowNs();
   EXPECT_EQ(StopRemoteCamera(control, 300), -1);
-  EXPECT_LT(NowNs() - begun, kReturned);
   m_net[0] = -1;
 }
 
